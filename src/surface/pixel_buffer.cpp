@@ -1,28 +1,17 @@
 #include "surface/pixel_buffer.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
-#include <stdexcept>
 
 namespace twilk {
 
 Result<PixelBuffer> PixelBuffer::Create(int width, int height, Colour fill) {
   if (width < 0 || height < 0) return error::InvalidArgument();
   const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (count > std::numeric_limits<std::size_t>::max() / 4 / 2) return error::OutOfMemory();
-  try {
-    return PixelBuffer(width, height, std::vector<std::uint32_t>(count, fill.ToPixel()));
-  } catch (const std::bad_alloc&) {
-    return error::OutOfMemory();
-  } catch (const std::length_error&) {
-    return error::OutOfMemory();
-  }
-}
-
-PixelBuffer PixelBuffer::Adopt(int width, int height, std::vector<std::uint32_t> pixels) {
-  assert(width >= 0 && height >= 0);
-  assert(pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  if (count > kMaxPixels) return error::OutOfMemory();
+  std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
+  if (!pixels && count != 0) return error::OutOfMemory();
+  std::fill_n(pixels.get(), count, fill.ToPixel());
   return PixelBuffer(width, height, std::move(pixels));
 }
 

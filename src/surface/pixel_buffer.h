@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "surface/colour.h"
 #include "surface/status.h"
@@ -45,12 +45,16 @@ struct Rect {
 
 class PixelBuffer {
  public:
+  // The most pixels one buffer may hold (4 GiB): beyond any screen, and refused before the system
+  // is asked, so that an absurd size is an error instead of an overcommitted promise.
+  static constexpr std::size_t kMaxPixels = std::size_t{1} << 30;
+
   PixelBuffer() = default;
+  PixelBuffer(PixelBuffer&&) noexcept = default;
+  PixelBuffer& operator=(PixelBuffer&&) noexcept = default;
 
   // Fails with "Out of memory" rather than throwing when the size cannot be had.
   static Result<PixelBuffer> Create(int width, int height, Colour fill = kBlack);
-  // Takes pixels already laid out row by row; the vector must hold width * height of them.
-  static PixelBuffer Adopt(int width, int height, std::vector<std::uint32_t> pixels);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -68,13 +72,13 @@ class PixelBuffer {
 
   std::uint32_t* Row(int y) {
     assert(y >= 0 && y < height_);
-    return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    return pixels_.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
   const std::uint32_t* Row(int y) const {
     assert(y >= 0 && y < height_);
-    return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    return pixels_.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
-  const std::uint32_t* data() const { return pixels_.data(); }
+  const std::uint32_t* data() const { return pixels_.get(); }
   int PitchBytes() const { return width_ * 4; }
 
   void Fill(const Rect& area, Colour colour);
@@ -82,12 +86,12 @@ class PixelBuffer {
   void Blit(const PixelBuffer& source, int dest_x, int dest_y, const Rect& clip);
 
  private:
-  PixelBuffer(int width, int height, std::vector<std::uint32_t> pixels)
+  PixelBuffer(int width, int height, std::unique_ptr<std::uint32_t[]> pixels)
       : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  std::unique_ptr<std::uint32_t[]> pixels_;
 };
 
 }  // namespace twilk
