@@ -1,0 +1,37 @@
+// ClickTracker: decides which presses and releases of the mouse make a click, and which second
+// press is a double-click, from when and where the user made them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace twilk {
+
+enum class PointerButton { Primary, Other };
+
+class ClickTracker {
+ public:
+  // A second primary press within this time of the first (strictly less) may be a double-click.
+  static constexpr std::uint32_t kDoubleClickMilliseconds = 500;
+  // ... and within this many pixels of it in each direction.
+  static constexpr int kDoubleClickSlop = 2;
+
+  // `time` is in milliseconds on the platform's event clock, which may wrap around.
+  void Press(PointerButton button, std::uint32_t time, int x, int y);
+  // True when this release completes a click: it ends a primary press that was not the second
+  // press of a double-click, and happens inside the client area.
+  bool Release(PointerButton button, bool inside_client_area);
+
+ private:
+  struct FirstPress {
+    std::uint32_t time;
+    int x;
+    int y;
+  };
+  // The press a next one could pair with as a double-click.
+  std::optional<FirstPress> first_;
+  // A primary press that is not a double-click is down: its release makes a click.
+  bool click_pending_ = false;
+};
+
+}  // namespace twilk

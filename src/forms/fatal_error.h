@@ -1,0 +1,30 @@
+// The fatal-error path's message: how a run-time error is worded, and the box that shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "surface/status.h"
+
+struct SDL_Window;
+
+namespace twilk {
+
+// "Run-time error '6':\n\nOverflow"
+std::string RunErrorMessage(const RunError& error);
+
+class FatalErrorReporter {
+ public:
+  virtual ~FatalErrorReporter() = default;
+  // Shows the message over `parent` (which may be null) and returns once it is dismissed.
+  virtual void Show(std::string_view title, std::string_view message, SDL_Window* parent) = 0;
+};
+
+// SDL's message box with one OK button, which Return and Escape both press. Where no box can be
+// shown (no display), it says why on stderr and returns at once.
+class MessageBoxReporter final : public FatalErrorReporter {
+ public:
+  void Show(std::string_view title, std::string_view message, SDL_Window* parent) override;
+};
+
+}  // namespace twilk

@@ -1,0 +1,109 @@
+// The X11 side of the window: its icons, and the X events SDL passes through.
+//
+// Xlib defines macros (Status, None, Bool...) that clash with the program's names, so it is
+// included before anything else and its Status is dropped once its declarations are read.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#undef Status
+
+#include "forms/x11_window.h"
+
+#include <string>
+#include <vector>
+
+namespace twilk {
+namespace {
+
+Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
+
+// Xlib reports request errors later, through a process-wide handler; requests made under this
+// guard are synchronised so that their error, if any, is caught here.
+int last_x_error = 0;
+int RememberXError(Display*, XErrorEvent* event) {
+  last_x_error = event->error_code;
+  return 0;
+}
+
+template <typename Requests>
+Status Checked(Display* display, const char* what, Requests&& requests) {
+  XSync(display, False);  // errors of earlier requests are not ours to report
+  last_x_error = 0;
+  const XErrorHandler previous = XSetErrorHandler(RememberXError);
+  const bool sent = requests();
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (!sent) return RunError{error::kDeviceError, std::string(what) + ": the X server refused the request"};
+  if (last_x_error == 0) return {};
+  char text[256] = {};
+  XGetErrorText(display, last_x_error, text, sizeof text);
+  return RunError{error::kDeviceError, std::string(what) + ": " + text};
+}
+
+PointerButton ButtonOf(unsigned int button) { return button == Button1 ? PointerButton::Primary : PointerButton::Other; }
+
+}  // namespace
+
+Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string(driver) != "x11") return std::optional<X11Window>();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
+    return RunError{error::kDeviceError, std::string("Cannot reach the X11 window: ") + SDL_GetError()};
+  }
+  if (info.subsystem != SDL_SYSWM_X11) return std::optional<X11Window>();
+  return std::optional<X11Window>(X11Window(info.info.x11.display, info.info.x11.window));
+}
+
+Status X11Window::SetIcons(std::span<const IconImage> images) {
+  // _NET_WM_ICON is width, height and the pixels of each image in turn, as 32-bit CARDINALs,
+  // which Xlib takes as longs.
+  std::vector<unsigned long> data;
+  for (const IconImage& image : images) {
+    data.push_back(static_cast<unsigned long>(image.width));
+    data.push_back(static_cast<unsigned long>(image.height));
+    data.insert(data.end(), image.pixels.begin(), image.pixels.end());
+  }
+  Display* display = AsDisplay(display_);
+  return Checked(display, "Cannot set the window's icon", [&] {
+    const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (net_wm_icon == None) return false;
+    XChangeProperty(display, window_, net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    return true;
+  });
+}
+
+Status X11Window::KeepContentsOnResize() {
+  Display* display = AsDisplay(display_);
+  return Checked(display, "Cannot set up the window", [&] {
+    XSetWindowAttributes attributes = {};
+    attributes.bit_gravity = NorthWestGravity;
+    XChangeWindowAttributes(display, window_, CWBitGravity, &attributes);
+    return true;
+  });
+}
+
+std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
+  if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  const XEvent& event = message.msg.x11.event;
+  switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& button = event.xbutton;
+      // Buttons 4 to 7 are the wheel's steps, not presses.
+      if (button.window != window_ || (button.button >= 4 && button.button <= 7)) return std::nullopt;
+      return PointerInput{event.type == ButtonPress, ButtonOf(button.button), static_cast<std::uint32_t>(button.time),
+                          button.x, button.y};
+    }
+    case Expose: {
+      const XExposeEvent& expose = event.xexpose;
+      if (expose.window != window_) return std::nullopt;
+      return ExposeInput{{expose.x, expose.y, expose.width, expose.height}};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace twilk

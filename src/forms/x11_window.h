@@ -1,0 +1,51 @@
+// The window's X11 side: the icons SDL cannot set, and the X events SDL passes through that carry
+// what SDL's own events lose (when a button was pressed, which rectangle was exposed). Only this
+// file and its .cpp see Xlib.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include "forms/click_tracker.h"
+#include "forms/ico_decoder.h"
+#include "surface/pixel_buffer.h"
+
+struct SDL_Window;
+struct SDL_SysWMmsg;
+
+namespace twilk {
+
+struct PointerInput {
+  bool pressed = false;  // a press, else a release
+  PointerButton button = PointerButton::Primary;
+  std::uint32_t time = 0;  // the X server's timestamp: when the user did it
+  int x = 0;
+  int y = 0;
+};
+struct ExposeInput {
+  Rect area;
+};
+using X11Input = std::variant<PointerInput, ExposeInput>;
+
+class X11Window {
+ public:
+  // Nothing when the window is not on X11 (another video driver).
+  static Result<std::optional<X11Window>> Of(SDL_Window* window);
+
+  // Gives the window manager every image, where SDL would give it only one.
+  Status SetIcons(std::span<const IconImage> images);
+  // Keeps the shown pixels when the window changes size, so that only new parts are exposed.
+  Status KeepContentsOnResize();
+  // The input in an X event SDL passed through, if it is one the window cares about.
+  std::optional<X11Input> Read(const SDL_SysWMmsg& message) const;
+
+ private:
+  X11Window(void* display, unsigned long window) : display_(display), window_(window) {}
+
+  void* display_;  // Display*
+  unsigned long window_;
+};
+
+}  // namespace twilk
