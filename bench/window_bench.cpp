@@ -1,0 +1,123 @@
+// Presenting in a real window, on the X display in $DISPLAY (scripts/bench.sh starts an Xvfb):
+// an SDL window set up as the program's is (plain framebuffer, no acceleration), the program's
+// RasterSurface presenting through the forms layer's WindowPresenter.
+//
+//   BM_PresentRing/R   draws a ring of radius R into the surface and presents the rectangles it
+//                      changed, as one cycle of a run does (radius 660 is the last ring drawn at
+//                      the window's size and lies wholly outside the client area).
+//   BM_RunWindow       whole OnClick runs presenting in the window, split by the timing decorator
+//                      into the pause and everything else, against 199,999 precise clock reads.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "forms/window_presenter.h"
+#include "support/fixtures.h"
+#include "support/run_measure.h"
+
+namespace twilk::bench {
+namespace {
+
+class Window {
+ public:
+  explicit Window(const Scene& scene) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open the display");
+    window_ = SDL_CreateWindow("twilk window bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, scene.width(),
+                               scene.height(), SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) Fail("cannot create the window");
+    Pump();
+  }
+  ~Window() {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SDL_Window* get() const { return window_; }
+  // Lets SDL take the window's events (exposure, mapping) so that none queue up meanwhile.
+  static void Pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+  }
+
+ private:
+  [[noreturn]] static void Fail(const char* what) {
+    std::fprintf(stderr, "window bench: %s: %s\n", what, SDL_GetError());
+    std::exit(1);
+  }
+  SDL_Window* window_ = nullptr;
+};
+
+// The program's surface in a window, shown whole once as the form shows it.
+struct Shown {
+  explicit Shown(Scene& scene) : window(scene), surface(scene.NewSurface(nullptr)), presenter(window.get(), *surface) {
+    surface->SetDamageSink(&presenter);
+    Check(presenter.PresentAll(), "presenting the whole window");
+  }
+  Window window;
+  std::unique_ptr<RasterSurface> surface;
+  WindowPresenter presenter;
+};
+
+// Counts what a presenter is given, and passes it on.
+class CountingSink final : public DamageSink {
+ public:
+  explicit CountingSink(DamageSink& inner) : inner_(&inner) {}
+  Status Present(std::span<const Rect> rects) override {
+    for (const Rect& rect : rects) pixels_ += static_cast<std::int64_t>(rect.width) * rect.height;
+    rects_ += static_cast<std::int64_t>(rects.size());
+    ++presents_;
+    return inner_->Present(rects);
+  }
+  std::int64_t rects_ = 0;
+  std::int64_t pixels_ = 0;
+  std::int64_t presents_ = 0;
+
+ private:
+  DamageSink* inner_;
+};
+
+void BM_PresentRing(benchmark::State& state) {
+  Scene scene;
+  Shown shown(scene);
+  CountingSink counting(shown.presenter);
+  shown.surface->SetDamageSink(&counting);
+  const float radius = static_cast<float>(state.range(0));
+  const float cx = static_cast<float>(scene.width()) / 2;
+  const float cy = static_cast<float>(scene.height()) / 2;
+  std::int32_t colour = 0x102030;
+  for (auto _ : state) {
+    Check(shown.surface->DrawCircle(cx, cy, radius, Colour(colour)), "drawing and presenting a ring");
+    colour ^= 0x00FFFFFF;
+  }
+  state.counters["rects"] = benchmark::Counter(static_cast<double>(counting.rects_), benchmark::Counter::kAvgIterations);
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(counting.pixels_), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PresentRing)->Arg(2)->Arg(360)->Arg(660)->Unit(benchmark::kMicrosecond);
+
+void BM_RunWindow(benchmark::State& state) {
+  Scene scene;
+  RunFigures figures;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto shown = std::make_unique<Shown>(scene);
+    Window::Pump();
+    state.ResumeTiming();
+    figures = MeasureRun(*shown->surface);
+    state.PauseTiming();
+    shown.reset();
+    state.ResumeTiming();
+  }
+  ReportRun(state, figures);
+}
+BENCHMARK(BM_RunWindow)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace twilk::bench
+
+BENCHMARK_MAIN();
