@@ -37,6 +37,16 @@ void BM_PreciseClockRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PreciseClockRead);
 
+// For comparison only: the kernel's coarse real-time clock, ticking once a scheduler tick.
+void BM_CoarseClockRead(benchmark::State& state) {
+  timespec now{};
+  for (auto _ : state) {
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    benchmark::DoNotOptimize(now);
+  }
+}
+BENCHMARK(BM_CoarseClockRead);
+
 void BM_Reseed(benchmark::State& state) {
   SystemClock system_clock;
   RandomSource random(Laundered(system_clock));
@@ -92,7 +102,9 @@ void BM_DrawCircle(benchmark::State& state) {
   }
   state.counters["rects"] = benchmark::Counter(static_cast<double>(sink.rects()), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DrawCircle)->Arg(2)->Arg(660);
+// 660 is the last ring of a run at the window's size: it lies wholly outside the client area, as
+// every ring past the corners' distance (about 628) does. 360 is the largest ring wholly inside.
+BENCHMARK(BM_DrawCircle)->Arg(2)->Arg(360)->Arg(660);
 
 // Each row of the schedule, printed from the left margin at mid height: the widest a print gets.
 void BM_PrintText(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "forms/window_presenter.h"
 #include "support/fixtures.h"
 #include "support/run_measure.h"
+#include "support/x_round_trip.h"
 
 namespace twilk::bench {
 namespace {
@@ -100,20 +101,42 @@ void BM_PresentRing(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentRing)->Arg(2)->Arg(360)->Arg(660)->Unit(benchmark::kMicrosecond);
 
+// One request answered by the X server and waited for: what every present ends with, since SDL
+// synchronises with the server after uploading the rectangles.
+void BM_XRoundTrip(benchmark::State& state) {
+  Scene scene;
+  Window window(scene);
+  XConnection x(window.get());
+  if (!x.ok()) {
+    state.SkipWithError("not an X11 window");
+    return;
+  }
+  for (auto _ : state) x.RoundTrip();
+}
+BENCHMARK(BM_XRoundTrip)->Unit(benchmark::kMicrosecond);
+
 void BM_RunWindow(benchmark::State& state) {
   Scene scene;
   RunFigures figures;
+  std::int64_t presents = 0;
+  std::int64_t rects = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto shown = std::make_unique<Shown>(scene);
+    CountingSink counting(shown->presenter);
+    shown->surface->SetDamageSink(&counting);
     Window::Pump();
     state.ResumeTiming();
     figures = MeasureRun(*shown->surface);
     state.PauseTiming();
+    presents = counting.presents_;
+    rects = counting.rects_;
     shown.reset();
     state.ResumeTiming();
   }
   ReportRun(state, figures);
+  state.counters["presents_per_cycle"] = static_cast<double>(presents) / figures.cycles;
+  state.counters["rects_per_cycle"] = static_cast<double>(rects) / figures.cycles;
 }
 BENCHMARK(BM_RunWindow)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 

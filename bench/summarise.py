@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Reads what scripts/bench.sh measured (Google Benchmark JSON files and the window probe's JSON)
+and prints, as Markdown, the targets with the ratios measured in this run, then the figures
+behind them. Every figure is a median over the repetitions of this one run.
+
+usage: summarise.py RESULTS_DIR
+"""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def medians(path):
+    """run_name -> the median aggregate's entry, from a Google Benchmark JSON file."""
+    found = {}
+    for entry in load(path)["benchmarks"]:
+        if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") == "median":
+            found[entry["run_name"]] = entry
+    return found
+
+
+def per_op_ns(entry):
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[entry["time_unit"]]
+    return entry["cpu_time"] * scale
+
+
+def machine():
+    model, cores = "unknown", "?"
+    try:
+        out = subprocess.run(["lscpu"], capture_output=True, text=True, check=True).stdout
+        for line in out.splitlines():
+            key, _, value = line.partition(":")
+            if key.strip() == "Model name":
+                model = value.strip()
+            elif key.strip() == "CPU(s)":
+                cores = value.strip()
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    return model, cores
+
+
+def verdict(holds):
+    return "holds" if holds else "**not met**"
+
+
+def main():
+    results = sys.argv[1]
+    micro = medians(os.path.join(results, "micro.json"))
+    run = medians(os.path.join(results, "run.json"))
+    window_bench = medians(os.path.join(results, "window_bench.json"))
+    probe = load(os.path.join(results, "window.json"))
+    model, cores = machine()
+
+    # Registration order, whatever order the interleaved repetitions left them in.
+    order = ["BM_ReseedClockRead", "BM_PreciseClockRead", "BM_CoarseClockRead", "BM_Reseed", "BM_NextRandom",
+             "BM_NaiveReseed", "BM_ColourAt"]
+    names = sorted(micro, key=lambda n: (order.index(n) if n in order else len(order), n))
+    ns = {name: per_op_ns(micro[name]) for name in names}
+    clock = ns["BM_ReseedClockRead"]
+    precise = ns["BM_PreciseClockRead"]
+    reseed = ns["BM_Reseed"]
+    naive = ns["BM_NaiveReseed"]
+    headless = next(e for n, e in run.items() if n.startswith("BM_RunHeadless"))
+    window = next(e for n, e in window_bench.items() if n.startswith("BM_RunWindow"))
+    start_ms = statistics.median(probe["start_ms"])
+    rss_mb = [r["max_rss_kb"] / 1024 for r in probe["runs"]]
+    twilk_run_ms = statistics.median(r["run_ms"] for r in probe["runs"])
+    twilk_cpu_ms = statistics.median(r["run_cpu_ms"] for r in probe["runs"])
+
+    t1 = reseed / clock
+    t5 = naive / reseed
+    print(f"Machine: {model}, {cores} cores. Load average (1, 5, 15 min) as each part began: {load_average(results)}.\n")
+    print("| # | Target | Measured | Verdict |")
+    print("|---|---|---|---|")
+    print(f"| 1 | `Reseed` <= 1.25 x one read of its clock | {t1:.2f} x ({reseed:.1f} ns / {clock:.1f} ns) | {verdict(t1 <= 1.25)} |")
+    for label, entry in (("headless", headless), ("window under Xvfb", window)):
+        ratio = entry["work_ratio"]
+        print(f"| 2 | work outside the pause <= 10 % of 199,999 precise clock reads, {label} | "
+              f"{100 * ratio:.2f} % ({entry['work_us']:.1f} us / {entry['yardstick_us'] / 1e3:.2f} ms a cycle) | "
+              f"{verdict(ratio <= 0.10)} |")
+    print(f"| 3 | process start to the picture in the window <= 150 ms | {start_ms:.1f} ms | {verdict(start_ms <= 150)} |")
+    print(f"| 4 | peak resident memory of `twilk` through a run <= 60 MB | {max(rss_mb):.1f} MB (largest of {len(rss_mb)} runs) | "
+          f"{verdict(max(rss_mb) <= 60)} |")
+    print(f"| 5 | naive reseed >= 50 x `Reseed` | {t5:.1f} x ({naive:.0f} ns / {reseed:.1f} ns) | {verdict(t5 >= 50)} |")
+
+    print("\n### One operation at a time (CPU time per operation, median)\n")
+    print("| Benchmark | ns | x precise clock read |")
+    print("|---|---|---|")
+    for name, value in ns.items():
+        label = name + (f" ({micro[name]['label']})" if micro[name].get("label") else "")
+        print(f"| {label} | {value:.1f} | {value / precise:.2f} |")
+
+    print("\n### Whole runs at 1016 x 741 (medians of the repetitions; per cycle)\n")
+    print("| Run | cycles | run ms | pause us | work us | draw us | print us | presents | 199,999 clock reads us | work / yardstick | pause / yardstick |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for label, e in (("headless", headless), ("window (Xvfb)", window)):
+        presents = f"{e['presents_per_cycle']:.2f}" if "presents_per_cycle" in e else "-"
+        print(f"| {label} | {e['cycles']:.0f} | {e['run_ms']:.0f} | {e['pause_us']:.0f} | {e['work_us']:.1f} | {e['draw_us']:.1f} | "
+              f"{e['print_us']:.1f} | {presents} | {e['yardstick_us']:.0f} | {100 * e['work_ratio']:.2f} % | {e['pause_ratio']:.3f} |")
+
+    print("\n### Presenting in the window (wall and CPU time per operation, median)\n")
+    print("| Operation | wall us | CPU us | rectangles | pixels |")
+    print("|---|---|---|---|---|")
+    for name, e in window_bench.items():
+        if name.startswith("BM_PresentRing/"):
+            what = f"draw and present a ring of radius {name.split('/')[1]}"
+            print(f"| {what} | {e['real_time']:.1f} | {e['cpu_time']:.1f} | {e['rects']:.0f} | {e['pixels']:.0f} |")
+        elif name == "BM_XRoundTrip":
+            print(f"| one X round trip (XSync) | {e['real_time']:.1f} | {e['cpu_time']:.1f} | - | - |")
+
+    print("\n### The real program under Xvfb\n")
+    print(f"- start to first frame: median {start_ms:.1f} ms over {len(probe['start_ms'])} starts "
+          f"(min {min(probe['start_ms']):.1f}, max {max(probe['start_ms']):.1f})")
+    print(f"- a click's run, click to exit: median {twilk_run_ms:.0f} ms wall, {twilk_cpu_ms:.0f} ms CPU "
+          f"(headless run in this session: {headless['run_ms']:.0f} ms)")
+    print(f"- peak resident memory over the whole process: {', '.join(f'{m:.1f}' for m in rss_mb)} MB")
+    if probe.get("anatomy"):
+        print("\nWhere start-up goes (median ms, fresh process each time):\n")
+        steps = list(probe["anatomy"][0].keys())
+        print("| " + " | ".join(steps) + " |")
+        print("|" + "---|" * len(steps))
+        print("| " + " | ".join(f"{statistics.median(a[s] for a in probe['anatomy']):.1f}" for s in steps) + " |")
+
+
+def load_average(results):
+    try:
+        with open(os.path.join(results, "load"), encoding="utf-8") as f:
+            return "; ".join(line.strip() for line in f if line.strip())
+    except OSError:
+        return "unknown"
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (installing what they need) and runs them: one operation at a
+# time, whole headless runs, and then, on an Xvfb display of its own, presenting in a real window
+# and the real program started, clicked and closed. Prints the targets with the ratios measured in
+# this run; the raw results stay in build-bench/results. docs/PERFORMANCE.md explains the figures.
+# The machine should be otherwise idle: the figures are medians, but a busy machine moves them.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-bench"
+results="$build/results"
+
+"$root/scripts/setup.sh" "$root/bench/debian-packages"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWILK_BUILD_BENCH=ON -DTWILK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel 2 --target twilk twilk_micro_bench twilk_run_bench twilk_window_bench \
+  twilk_window_probe twilk_startup_anatomy
+rm -rf "$results"
+mkdir -p "$results"
+# The load average as each part begins: the figures are only as quiet as the machine was.
+note_load() { echo "$1: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/load"; echo "bench: $1, load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
+
+gbench=(--benchmark_out_format=json --benchmark_counters_tabular=false)
+
+note_load "one operation at a time"
+"$build/bench/twilk_micro_bench" "${gbench[@]}" --benchmark_out="$results/micro.json" \
+  --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+
+note_load "whole headless runs"
+"$build/bench/twilk_run_bench" "${gbench[@]}" --benchmark_out="$results/run.json"
+
+echo "bench: starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$results/display" 2>"$results/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [[ -s "$results/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$results/display" ]] || { echo "bench: Xvfb did not start; see $results/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$results/display")"
+
+note_load "presenting in a window on $DISPLAY"
+"$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
+  --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+
+note_load "the real program on $DISPLAY"
+"$build/bench/twilk_window_probe" --starts 21 --runs 5 --anatomy 11 "$build/bench/twilk_startup_anatomy" \
+  --scratch "$results/scratch.txt" -- "$build/src/twilk" >"$results/window.json"
+
+echo
+python3 "$root/bench/summarise.py" "$results" | tee "$results/summary.md"
