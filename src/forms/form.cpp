@@ -52,7 +52,16 @@ class Form::Video {
     // Interrupt and terminate signals end the program as they do any other, even mid-run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError("Cannot open the display");
-    return std::unique_ptr<Video>(new Video);
+    auto video = std::unique_ptr<Video>(new Video);
+    // With no window system SDL falls back to drawing off screen, where nobody would see the
+    // window or be able to close it; only someone who asks for that gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+        (asked == nullptr || std::string_view(asked).find(driver) == std::string_view::npos)) {
+      return RunError{error::kDeviceError, "Cannot open the display: no window system was found (is DISPLAY set?)"};
+    }
+    return video;
   }
   ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
@@ -88,6 +97,7 @@ Result<std::unique_ptr<Form>> Form::Create(const FormDescription& description) {
   if (x11.value()) {
     if (Status set = x11.value()->SetIcons(icons.value()); !set.ok()) return set.error();
     if (Status set = x11.value()->KeepContentsOnResize(); !set.ok()) return set.error();
+    if (Status set = x11.value()->LeavePlacementToWindowManager(); !set.ok()) return set.error();
     // Button and expose events come from X itself, which knows when and what.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }

@@ -4,6 +4,7 @@
 // included before anything else and its Status is dropped once its declarations are read.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 #undef Status
 
 #include "forms/x11_window.h"
@@ -82,6 +83,22 @@ Status X11Window::KeepContentsOnResize() {
     XChangeWindowAttributes(display, window_, CWBitGravity, &attributes);
     return true;
   });
+}
+
+Status X11Window::LeavePlacementToWindowManager() {
+  Display* display = AsDisplay(display_);
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return error::OutOfMemory();
+  Status status = Checked(display, "Cannot set up the window", [&] {
+    long supplied = 0;
+    // No hints yet is as good as hints without a position.
+    if (XGetWMNormalHints(display, window_, hints, &supplied) == 0) return true;
+    hints->flags &= ~(USPosition | PPosition);
+    XSetWMNormalHints(display, window_, hints);
+    return true;
+  });
+  XFree(hints);
+  return status;
 }
 
 std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {

@@ -38,6 +38,9 @@ class X11Window {
   Status SetIcons(std::span<const IconImage> images);
   // Keeps the shown pixels when the window changes size, so that only new parts are exposed.
   Status KeepContentsOnResize();
+  // Takes back the position SDL asks for, so that the window manager places the window as it
+  // places any other.
+  Status LeavePlacementToWindowManager();
   // The input in an X event SDL passed through, if it is one the window cares about.
   std::optional<X11Input> Read(const SDL_SysWMmsg& message) const;
 

@@ -1,0 +1,395 @@
+"""A private X desktop for driving twilk as a user would: an Xvfb server of its own, the
+program, the mouse (xdotool), screenshots and a few window-manager requests made through Xlib.
+
+Standard library only; Xlib is reached through ctypes.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import select
+import subprocess
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PICTURE = os.path.join(ROOT, "assets", "picture.jpg")
+ICON = os.path.join(ROOT, "assets", "twilk.ico")
+TITLE = "VESTRAN TWILK"
+
+YELLOW = (0xFF, 0xFF, 0x00)
+DARK_BLUE = (0x03, 0x00, 0x43)
+
+
+class Failure(Exception):
+    """A check that did not hold."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def poll(what, probe, timeout, interval=0.05):
+    """Calls probe() until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Image:
+    """RGB pixels, row by row."""
+
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = rgb
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.rgb[at:at + 3])
+
+    def write_png(self, path):
+        header = f"P6\n{self.width} {self.height}\n255\n".encode()
+        subprocess.run(["convert", "ppm:-", path], input=header + bytes(self.rgb), check=True)
+
+
+def read_ppm(data):
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    check(fields[0] == b"P6" and fields[3] == b"255", "convert did not give an 8-bit PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return Image(width, height, data[at + 1:at + 1 + width * height * 3])
+
+
+def decode_with_imagemagick(path):
+    return read_ppm(subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout)
+
+
+def near(a, b, tolerance):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+_Z_PIXMAP = 2
+_IS_VIEWABLE = 2
+
+
+class Xlib:
+    """The few Xlib requests the tests make themselves."""
+
+    def __init__(self, display):
+        lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XGetImage.restype = ctypes.POINTER(_XImage)
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
+        lib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        lib.XCreateSimpleWindow.restype = ctypes.c_ulong
+        lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                            ctypes.c_ulong]
+        for name in ("XMapRaised", "XDestroyWindow"):
+            getattr(lib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.POINTER(_XEvent)]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                           ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_void_p)]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._lib = lib
+        self._display = lib.XOpenDisplay(display.encode())
+        check(self._display, f"cannot open display {display}")
+        self.root = lib.XDefaultRootWindow(self._display)
+
+    def close(self):
+        self._lib.XCloseDisplay(self._display)
+
+    def windows_named(self, name):
+        """Top-level windows whose WM_NAME is `name`."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self._lib.XQueryTree(self._display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                    ctypes.byref(children), ctypes.byref(count)):
+            return []
+        found = [children[i] for i in range(count.value) if self.title(children[i]) == name]
+        if children:
+            self._lib.XFree(ctypes.cast(children, ctypes.c_void_p))
+        return found
+
+    def title(self, window):
+        """The window's _NET_WM_NAME, which SDL's message box sets without a plain WM_NAME."""
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        items, after, value = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        name = self._lib.XInternAtom(self._display, b"_NET_WM_NAME", 0)
+        if self._lib.XGetWindowProperty(self._display, window, name, 0, 1024, 0, 0, ctypes.byref(actual_type),
+                                        ctypes.byref(actual_format), ctypes.byref(items), ctypes.byref(after),
+                                        ctypes.byref(value)) != 0 or not value.value:
+            return None
+        try:
+            return ctypes.string_at(value.value, items.value).decode(errors="replace")
+        finally:
+            self._lib.XFree(value)
+
+    def geometry(self, window):
+        """(x, y, width, height, viewable) with x, y on the screen."""
+        attributes = _XWindowAttributes()
+        check(self._lib.XGetWindowAttributes(self._display, window, ctypes.byref(attributes)),
+              f"window {window:#x} is gone")
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self._lib.XTranslateCoordinates(self._display, window, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                        ctypes.byref(child))
+        return x.value, y.value, attributes.width, attributes.height, attributes.map_state == _IS_VIEWABLE
+
+    def screenshot(self, window):
+        """What the window shows now (its client area), read back from the screen."""
+        x, y, width, height, _ = self.geometry(window)
+        _, _, screen_width, screen_height, _ = self.geometry(self.root)
+        # Xlib would end the process over a window reaching off the screen.
+        check(x >= 0 and y >= 0 and x + width <= screen_width and y + height <= screen_height,
+              f"window {window:#x} reaches off the screen")
+        image = self._lib.XGetImage(self._display, window, 0, 0, width, height, 0xFFFFFFFF, _Z_PIXMAP)
+        check(image, "XGetImage failed")
+        try:
+            xi = image.contents
+            check(xi.bits_per_pixel == 32 and xi.byte_order == 0 and xi.red_mask == 0xFF0000,
+                  "the screen is not 24-bit colour in 32-bit little-endian pixels")
+            raw = ctypes.string_at(xi.data, xi.bytes_per_line * height)
+            rgb = bytearray(width * height * 3)
+            for y in range(height):
+                row = raw[y * xi.bytes_per_line:y * xi.bytes_per_line + width * 4]
+                out = y * width * 3
+                rgb[out:out + width * 3:3] = row[2::4]
+                rgb[out + 1:out + width * 3:3] = row[1::4]
+                rgb[out + 2:out + width * 3:3] = row[0::4]
+            return Image(width, height, bytes(rgb))
+        finally:
+            image.contents.destroy_image(image)
+
+    def cover(self, x, y, width, height):
+        """Maps a plain window over the given part of the screen; returns it."""
+        window = self._lib.XCreateSimpleWindow(self._display, self.root, x, y, width, height, 0, 0, 0x808080)
+        self._lib.XMapRaised(self._display, window)
+        self._lib.XSync(self._display, 0)
+        poll("the covering window to show", lambda: self.geometry(window)[4], 10)
+        return window
+
+    def destroy(self, window):
+        self._lib.XDestroyWindow(self._display, window)
+        self._lib.XSync(self._display, 0)
+
+    def request_close(self, window):
+        """What a window manager sends when the user closes the window."""
+        event = _XEvent()
+        event.xclient.type = _CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = self._lib.XInternAtom(self._display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = self._lib.XInternAtom(self._display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        check(self._lib.XSendEvent(self._display, window, 0, 0, ctypes.byref(event)), "XSendEvent failed")
+        self._lib.XSync(self._display, 0)
+
+
+class Desktop:
+    """An Xvfb server on a free display, with a 24-bit screen."""
+
+    def __init__(self, width=1600, height=1200):
+        self._log = tempfile.TemporaryFile()
+        read_end, write_end = os.pipe()
+        self._server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=self._log, stderr=self._log)
+        os.close(write_end)
+        try:
+            # The server writes the number and the newline separately, and takes it badly if
+            # the pipe is gone before the newline.
+            announced = b""
+            deadline = time.monotonic() + 30
+            while not announced.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+                chunk = os.read(read_end, 64) if ready else b""
+                if not chunk:
+                    break
+                announced += chunk
+            number = announced.decode().strip() if announced.endswith(b"\n") else ""
+        finally:
+            os.close(read_end)
+        if not number:
+            self._log.seek(0)
+            self.stop()
+            raise Failure("Xvfb did not start: " + self._log.read().decode(errors="replace"))
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.x = Xlib(self.display)
+
+    def stop(self):
+        if hasattr(self, "x"):
+            self.x.close()
+        if self._server.poll() is None:
+            self._server.terminate()
+            try:
+                self._server.wait(10)
+            except subprocess.TimeoutExpired:
+                self._server.kill()
+                self._server.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
+                              timeout=30).stdout
+
+    def windows_named(self, name):
+        return self.x.windows_named(name)
+
+
+class Twilk:
+    """The program under test, started on a desktop."""
+
+    def __init__(self, desktop, executable, env=None):
+        self.desktop = desktop
+        self.started = time.monotonic()
+        self._stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([executable], env=dict(desktop.env, **(env or {})),
+                                        stdout=subprocess.DEVNULL, stderr=self._stderr)
+        self.window = None
+        self.exit = None  # (status, cpu seconds) once reaped
+
+    def wait_for_window(self, timeout=30):
+        """Waits until the window is mapped; returns it."""
+        def find():
+            check(self.process.poll() is None, f"twilk exited early with {self.process.returncode}: {self.stderr()}")
+            for window in self.desktop.windows_named(TITLE):
+                if self.desktop.x.geometry(window)[4]:
+                    return window
+            return None
+        self.window = poll("the twilk window", find, timeout)
+        return self.window
+
+    def stderr(self):
+        self._stderr.seek(0)
+        return self._stderr.read().decode(errors="replace")
+
+    def _stat(self):
+        with open(f"/proc/{self.process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return fields[0], int(fields[11]) + int(fields[12])
+
+    def cpu(self):
+        """CPU seconds the program has used so far."""
+        return self._stat()[1] / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, timeout=90, quiet=0.5):
+        """Waits until the program sleeps and uses no CPU for `quiet` seconds; returns its CPU time."""
+        last = self._stat()
+        since = time.monotonic()
+        deadline = since + timeout
+        while True:
+            time.sleep(0.05)
+            now = self._stat()
+            if now[0] == "R" or now[1] != last[1]:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return now[1] / os.sysconf("SC_CLK_TCK")
+            if time.monotonic() > deadline:
+                raise Failure(f"twilk still busy after {timeout} s")
+
+    def wait_cpu(self, seconds, timeout=60):
+        """Waits until the program has used this much CPU in all."""
+        poll(f"twilk to use {seconds:.2f} s of CPU", lambda: self.cpu() >= seconds, timeout, 0.01)
+
+    def wait_exit(self, timeout=60):
+        """Waits for the program to end; returns (exit status, CPU seconds it used)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.exit = (self.process.returncode, usage.ru_utime + usage.ru_stime)
+                return self.exit
+            time.sleep(0.05)
+        raise Failure(f"twilk did not exit within {timeout} s")
+
+    def click(self, x, y, repeat=1):
+        """Presses and releases the left button at (x, y) in the client area."""
+        args = ["mousemove", "--window", self.window, x, y, "click"]
+        if repeat > 1:
+            args += ["--repeat", repeat, "--delay", 60]
+        self.desktop.xdotool(*args, 1)
+
+    def screenshot(self):
+        return self.desktop.x.screenshot(self.window)
+
+    def stop(self):
+        if self.process.poll() is None and self.exit is None:
+            self.process.kill()
+            self.process.wait()

@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""End-to-end tests of twilk: each starts its own Xvfb and the real program, and uses it as a
+person would (the mouse through xdotool, screenshots, covering and resizing the window, asking
+it to close), checking what the screen shows and how much work the program did.
+
+Usage: e2e.py TWILK_EXECUTABLE [TEST ...]    (no TEST: all of them)
+
+Runs are counted by the CPU time they take: each test that counts them first times one run.
+Screenshot checks are structural (rings crossing the middle row at the expected radii, text pixels
+on the expected lines, untouched picture elsewhere), never a pixel-exact golden image.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from desktop import (DARK_BLUE, ICON, PICTURE, TITLE, YELLOW, Desktop, Failure, Twilk, check,
+                     decode_with_imagemagick, near, poll)
+
+WIDTH, HEIGHT = 1016, 741
+# Two JPEG decoders may round a little differently.
+PICTURE_TOLERANCE = 4
+# A ring's colour is sampled from elsewhere in the picture: it differs from what it covers by more.
+RING_TOLERANCE = 8
+# Lines of text start at the last circle's centre and run down from it, up to seven of them.
+TEXT_ROWS = range(HEIGHT // 2 - 4, HEIGHT // 2 + 8 * 26)
+
+_picture = None
+
+
+def picture():
+    global _picture
+    if _picture is None:
+        _picture = decode_with_imagemagick(PICTURE)
+    return _picture
+
+
+def untouched(x, y):
+    """What the client area shows at (x, y) where nothing has been drawn."""
+    p = picture()
+    return p.pixel(x, y) if x < p.width and y < p.height else YELLOW
+
+
+def rings_on_middle_row(shot):
+    """For each even radius whose crossing fits in the window: whether a ring crosses the middle
+    row at centre + radius (the centre wobbles by under a pixel). Only the right-hand crossings
+    are looked at: a ring's colour is sampled at radius + 4 from the left edge, which for the
+    left-hand crossing of radii near a quarter of the width is the very pixel it covers."""
+    cx, row = shot.width // 2, shot.height // 2
+    changed = lambda x: not near(shot.pixel(x, row), untouched(x, row), RING_TOLERANCE)
+    return {radius: changed(cx - 1 + radius) or changed(cx + radius) for radius in range(2, shot.width - cx, 2)}
+
+
+def drawn_extent(crossings):
+    """The largest radius up to which nearly all rings are drawn, and how many show beyond it."""
+    radii = sorted(crossings)
+    extent, count = 0, 0
+    for index, radius in enumerate(radii):
+        count += crossings[radius]
+        if count >= 0.9 * (index + 1):
+            extent = radius
+    stray = sum(crossings[r] for r in radii if r > extent + 10)
+    return extent, stray
+
+
+def text_pixels(shot):
+    """Rows holding text-coloured pixels, with how many each holds."""
+    rows = {}
+    for y in range(shot.height):
+        row = shot.rgb[y * shot.width * 3:(y + 1) * shot.width * 3]
+        count = sum(1 for x in range(0, len(row), 3) if near(row[x:x + 3], DARK_BLUE, 2))
+        if count:
+            rows[y] = count
+    return rows
+
+
+class Session:
+    """One test's desktop and program."""
+
+    def __init__(self, executable):
+        self.executable = executable
+        self.desktop = Desktop()
+        self.twilk = None
+
+    def start(self, env=None):
+        self.twilk = Twilk(self.desktop, self.executable, env)
+        self.twilk.wait_for_window()
+        return self.twilk
+
+    def one_run(self, at=(WIDTH // 2, HEIGHT // 2)):
+        """Clicks once and waits for the run to end; returns the CPU seconds it took."""
+        before = self.twilk.wait_idle()
+        self.twilk.click(*at)
+        self.twilk.wait_cpu(before + 0.05)
+        return self.twilk.wait_idle() - before
+
+    def close(self):
+        if self.twilk:
+            self.twilk.stop()
+        self.desktop.stop()
+
+
+def test_startup(session):
+    """The window as it first appears: title, size, the photograph, both icon images."""
+    twilk = session.start()
+    startup = time.monotonic() - twilk.started
+    x, y, width, height, _ = session.desktop.x.geometry(twilk.window)
+    check((width, height) == (WIDTH, HEIGHT), f"client area is {width} x {height}")
+
+    def photograph_shown():
+        shot = twilk.screenshot()
+        corner = (WIDTH - 1, HEIGHT - 1)
+        return shot if near(shot.pixel(*corner), untouched(*corner), PICTURE_TOLERANCE) else None
+    shot = poll("the photograph to show", photograph_shown, 10)
+    off = [(px, py) for py in range(0, HEIGHT, 13) for px in range(0, WIDTH, 17)
+           if not near(shot.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE)]
+    check(not off, f"{len(off)} sampled pixels differ from the photograph, e.g. at {off[:5]}")
+
+    name = session.desktop.xdotool("getwindowname", twilk.window).strip()
+    check(name == TITLE, f"window is titled {name!r}")
+
+    icons = parse_net_wm_icon(session.desktop, twilk.window)
+    check([(w, h) for w, h, _ in icons] == [(32, 32), (16, 16)], f"icon sizes {[(w, h) for w, h, _ in icons]}")
+    for index, (w, h, argb) in enumerate(icons):
+        expected = decode_icon_rgba(index, w, h)
+        mismatched = [i for i, (value, (r, g, b, a)) in enumerate(zip(argb, expected))
+                      if (value >> 24) != a or (a and (value & 0xFFFFFF) != (r << 16 | g << 8 | b))]
+        check(not mismatched, f"{w} x {h} icon differs from twilk.ico at pixels {mismatched[:8]}")
+    print(f"  start-up to window shown: {startup:.2f} s; window at {x},{y}")
+
+
+def parse_net_wm_icon(desktop, window):
+    out = subprocess.run(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+                         env=desktop.env, capture_output=True, text=True, check=True).stdout
+    check("=" in out, f"no _NET_WM_ICON: {out.strip()}")
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    icons = []
+    while values:
+        w, h = values[0], values[1]
+        icons.append((w, h, values[2:2 + w * h]))
+        values = values[2 + w * h:]
+    return icons
+
+
+def decode_icon_rgba(index, width, height):
+    raw = subprocess.run(["convert", f"{ICON}[{index}]", "-depth", "8", "rgba:-"], capture_output=True,
+                         check=True).stdout
+    check(len(raw) == width * height * 4, f"ImageMagick gave {len(raw)} bytes for icon {index}")
+    return [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
+
+
+def test_click(session):
+    """A click draws rings outwards from the centre, shown as they are drawn, then text."""
+    twilk = session.start()
+    before = twilk.wait_idle()
+    twilk.click(WIDTH // 2, HEIGHT // 2)
+    twilk.wait_cpu(before + 0.4)
+    middle = twilk.screenshot()
+    check(twilk.wait_idle() - before > 0.6, "the run was over before the mid-run screenshot")
+    final = twilk.screenshot()
+
+    extent, stray = drawn_extent(rings_on_middle_row(middle))
+    check(10 <= extent <= WIDTH // 2 - 40, f"mid-run rings reach radius {extent}: not a partial set")
+    check(stray <= 2, f"{stray} rings beyond radius {extent} mid-run")
+    # Beyond the rings drawn so far the photograph is untouched.
+    cx, cy = WIDTH // 2, HEIGHT // 2
+    far = [(x, y) for y in range(0, HEIGHT, 9) for x in range(0, WIDTH, 11)
+           if (x - cx) ** 2 + (y - cy) ** 2 > (extent + 30) ** 2 and y not in TEXT_ROWS]
+    touched = [p for p in far if not near(middle.pixel(*p), untouched(*p), PICTURE_TOLERANCE)]
+    check(len(touched) <= len(far) // 100, f"{len(touched)} of {len(far)} pixels beyond the rings changed mid-run")
+
+    final_extent, _ = drawn_extent(rings_on_middle_row(final))
+    check(final_extent >= WIDTH // 2 - 12, f"after the run rings reach only radius {final_extent}")
+    rows = text_pixels(final)
+    check(sum(rows.values()) > 300, f"only {sum(rows.values())} text pixels after the run")
+    outside = {y: n for y, n in rows.items() if y not in TEXT_ROWS}
+    check(not outside, f"text pixels on rows {sorted(outside)[:10]}, away from the lines below the centre")
+    print(f"  mid-run rings to radius {extent}; text on rows {min(rows)}..{max(rows)}")
+
+
+def test_double_click(session):
+    """A double-click starts one run, not two."""
+    twilk = session.start()
+    single = session.one_run()
+    before = twilk.wait_idle()
+    twilk.click(WIDTH // 2, HEIGHT // 2, repeat=2)
+    twilk.wait_cpu(before + 0.05)
+    double = twilk.wait_idle() - before
+    ratio = double / single
+    check(0.6 < ratio < 1.5, f"a double-click cost {ratio:.2f} runs")
+    print(f"  one run {single:.2f} s CPU; a double-click {double:.2f} s")
+
+
+def test_clicks_during_run(session):
+    """Clicks made during a run, over half a second apart, each start a run after it."""
+    twilk = session.start()
+    single = session.one_run()
+    before = twilk.wait_idle()
+    twilk.click(300, 300)
+    twilk.wait_cpu(before + 0.1)
+    # Away from the first click, so that the two cannot pair up as a double-click.
+    twilk.click(320, 300)
+    time.sleep(0.65)
+    twilk.click(320, 300)
+    at_last_click = twilk.cpu() - before
+    check(at_last_click < 0.9 * single, "the first run was over before the last click: inconclusive")
+    total = twilk.wait_idle() - before
+    runs = total / single
+    check(2.5 < runs < 3.5, f"three clicks gave {runs:.2f} runs")
+    print(f"  one run {single:.2f} s CPU; the three clicks {total:.2f} s")
+
+
+def test_cover(session):
+    """Covering part of the window and uncovering it erases the drawing there, and only there."""
+    twilk = session.start()
+    session.one_run()
+    drawn = twilk.screenshot()
+    left, top, width, height = 100, 120, 220, 160
+    inside = [(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+    check(sum(not near(drawn.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE) for x, y in inside) > 1000,
+          "too little drawing under the part to be covered")
+    wx, wy, _, _, _ = session.desktop.x.geometry(twilk.window)
+    cover = session.desktop.x.cover(wx + left, wy + top, width, height)
+    session.desktop.x.destroy(cover)
+
+    def repainted():
+        shot = twilk.screenshot()
+        return shot if all(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE) for x, y in inside) else None
+    shot = poll("the uncovered part to show the photograph again", repainted, 15, 0.2)
+    changed = [y for y in range(HEIGHT) for span in outside_spans(y, left, top, width, height)
+               if shot.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]
+               != drawn.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]]
+    check(not changed, f"pixels changed outside the uncovered part, on rows {changed[:10]}")
+
+
+def outside_spans(y, left, top, width, height):
+    """The columns of row y outside the given rectangle."""
+    if not top <= y < top + height:
+        return [range(0, WIDTH)]
+    return [range(0, left), range(left + width, WIDTH)]
+
+
+def test_enlarge(session):
+    """Enlarging shows yellow beyond the picture; the next run sees the new size."""
+    twilk = session.start()
+    desktop = session.desktop
+    # Room on the screen to grow into.
+    desktop.xdotool("windowmove", twilk.window, 0, 0)
+    poll("the window to move", lambda: desktop.x.geometry(twilk.window)[:2] == (0, 0), 10)
+    desktop.xdotool("windowsize", twilk.window, 1300, 1100)
+    poll("the window to grow", lambda: desktop.x.geometry(twilk.window)[2:4] == (1300, 1100), 10)
+
+    def yellow_beyond():
+        shot = twilk.screenshot()
+        points = [(1100, 300), (1299, 1099), (300, 1000), (1023, 946), (1024, 945)]
+        return shot if all(shot.pixel(x, y) == YELLOW for x, y in points) else None
+    shot = poll("yellow right of and below the picture", yellow_beyond, 10, 0.2)
+    for x, y in [(1023, 945), (700, 900), (1000, 200)]:
+        check(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE), f"the picture is not at {x},{y}")
+
+    desktop.xdotool("windowsize", twilk.window, 400, 300)
+    poll("the window to shrink", lambda: desktop.x.geometry(twilk.window)[2:4] == (400, 300), 10)
+    session.one_run(at=(200, 150))
+    extent, _ = drawn_extent(rings_on_middle_row(twilk.screenshot()))
+    check(extent >= 400 // 2 - 12, f"rings around the new centre reach only radius {extent}")
+
+
+def test_close_during_run(session):
+    """A close request made during a run ends the program once the run is over; a click made
+    after the request does nothing."""
+    twilk = session.start()
+    single = session.one_run()
+    before = twilk.wait_idle()
+    twilk.click(WIDTH // 2, HEIGHT // 2)
+    twilk.wait_cpu(before + 0.3)
+    session.desktop.x.request_close(twilk.window)
+    twilk.click(300, 300)
+    check(twilk.cpu() - before < 0.9 * single, "the run was over before the close request: inconclusive")
+    time.sleep(0.2)
+    check(twilk.process.poll() is None, "twilk ended before its run was over")
+    status, cpu = twilk.wait_exit()
+    check(status == 0, f"exit status {status}: {twilk.stderr()}")
+    last = (cpu - before) / single
+    check(0.8 < last < 1.5, f"after the close request twilk did {last:.2f} runs' work")
+
+
+def test_startup_errors(session):
+    """No font at all, or no display: a message on stderr (and a box where one can be shown,
+    dismissed with Return or Escape), exit status 1, no crash."""
+    with tempfile.NamedTemporaryFile("w", suffix=".conf") as config:
+        config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
+        config.flush()
+        for key in ("Return", "Escape"):
+            twilk = Twilk(session.desktop, session.executable, {"FONTCONFIG_FILE": config.name})
+            box = poll("the error message box", lambda: session.desktop.windows_named(TITLE), 20)[0]
+            session.desktop.xdotool("key", "--window", box, key)
+            status, _ = twilk.wait_exit(20)
+            check(status == 1, f"exit status {status} without fonts")
+            check("Run-time error '53':" in twilk.stderr(), f"stderr without fonts: {twilk.stderr()!r}")
+
+    env = {k: v for k, v in session.desktop.env.items() if k != "DISPLAY"}
+    result = subprocess.run([session.executable], env=env, capture_output=True, text=True, timeout=30)
+    check(result.returncode == 1, f"exit status {result.returncode} without a display")
+    check("Run-time error '57':" in result.stderr and "display" in result.stderr,
+          f"stderr without a display: {result.stderr!r}")
+
+
+TESTS = {name[len("test_"):]: test for name, test in globals().items() if name.startswith("test_")}
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    executable = os.path.abspath(argv[1])
+    names = argv[2:] or list(TESTS)
+    unknown = [n for n in names if n not in TESTS]
+    if unknown:
+        print(f"unknown tests {unknown}; known: {list(TESTS)}", file=sys.stderr)
+        return 2
+    failed = []
+    for name in names:
+        started = time.monotonic()
+        session = Session(executable)
+        try:
+            TESTS[name](session)
+            print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
+        except Failure as failure:
+            failed.append(name)
+            stderr = session.twilk.stderr() if session.twilk else ""
+            print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {failure}\n{stderr}")
+        finally:
+            session.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
