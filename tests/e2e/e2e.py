@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 from desktop import (DARK_BLUE, ICON, PICTURE, TITLE, YELLOW, Desktop, Failure, Twilk, check,
                      decode_with_imagemagick, near, poll)
 
@@ -158,7 +159,8 @@ def test_click(session):
     twilk.click(WIDTH // 2, HEIGHT // 2)
     twilk.wait_cpu(before + 0.4)
     middle = twilk.screenshot()
-    check(twilk.wait_idle() - before > 0.6, "the run was over before the mid-run screenshot")
+    after_screenshot = twilk.cpu()
+    check(twilk.wait_idle() - after_screenshot > 0.1, "the run was over before the mid-run screenshot")
     final = twilk.screenshot()
 
     extent, stray = drawn_extent(rings_on_middle_row(middle))

@@ -7,6 +7,7 @@ Usage: screenshot.py TWILK_EXECUTABLE [OUTPUT.png]    (default: docs/screenshot.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 from desktop import ROOT, Desktop, Twilk
 
 
