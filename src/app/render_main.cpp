@@ -1,7 +1,11 @@
 // twilk-render: one click's run on an offscreen surface, without a window. Prints a summary,
-// and on request writes a trace of the run and the picture the window would show.
+// and on request writes a trace of the run, the picture the window would show, and the run as an
+// animated picture.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +19,8 @@
 #include "adapters/ttf_text_face.h"
 #include "animation/on_click.h"
 #include "animation/run_trace.h"
+#include "app/animation_writer.h"
+#include "app/version.h"
 #include "app/vestran.h"
 #include "surface/raster_surface.h"
 
@@ -32,14 +38,23 @@ struct Options {
   std::optional<std::int64_t> clock_nanoseconds;
   const char* trace = nullptr;
   const char* out = nullptr;
+  const char* animate = nullptr;
+  AnimationOptions animation;
 };
 
 const char kUsage[] =
     "usage: twilk-render [--size WxH] [--clock SECONDS] [--trace FILE] [--out FILE.png]\n"
-    "  --size WxH       client area in pixels (default 1016x741)\n"
-    "  --clock SECONDS  fix the time of day every reseed reads (seconds since midnight, 0 to 86400)\n"
-    "  --trace FILE     write the run as JSON Lines\n"
-    "  --out FILE.png   write what the window would show after the run\n";
+    "                    [--animate FILE.webp [--every N] [--quality Q | --lossless]]\n"
+    "       twilk-render --version\n"
+    "  --size WxH           client area in pixels (default 1016x741)\n"
+    "  --clock SECONDS      fix the time of day every reseed reads (seconds since midnight, 0 to 86400)\n"
+    "  --trace FILE         write the run as JSON Lines\n"
+    "  --out FILE.png       write what the window would show after the run\n"
+    "  --animate FILE.webp  write the run as an animated WebP, a frame per cycle; 331 cycles play in\n"
+    "                       10 seconds, and the last frame stays one more\n"
+    "  --every N            a frame for every Nth cycle only (and the last)\n"
+    "  --quality Q          lossy quality of the frames, 0 to 100 (default 75)\n"
+    "  --lossless           exact frames\n";
 
 bool ParseInt(std::string_view text, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -60,6 +75,52 @@ bool ParseClock(const char* text, std::int64_t& nanoseconds) {
   nanoseconds = std::llround(seconds * 1e9);
   return true;
 }
+
+bool ParseQuality(const char* text, float& quality) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= 0 && value <= 100)) return false;
+  quality = static_cast<float>(value);
+  return true;
+}
+
+bool EndsWithWebp(std::string_view path) {
+  constexpr std::string_view kExtension = ".webp";
+  if (path.size() <= kExtension.size()) return false;
+  return std::equal(kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A bar on stderr while the run goes on, when someone is watching it.
+class ProgressBar {
+ public:
+  explicit ProgressBar(int width) : shown_(isatty(STDERR_FILENO) == 1) {
+    // The run ends once a circle passes 65 % of the width (OnClick); circles grow by 2.
+    total_ = static_cast<int>(std::floor(static_cast<double>(static_cast<float>(width)) * 0.65 / 2)) + 1;
+  }
+  bool shown() const { return shown_; }
+
+  void Show(int cycle) {
+    if (!shown_) return;
+    constexpr int kCells = 40;
+    const int done = std::min(cycle, total_);
+    const int filled = static_cast<int>(static_cast<long long>(done) * kCells / total_);
+    std::fprintf(stderr, "\rtwilk-render [%.*s%*s] %d/%d cycles", filled, "########################################",
+                 kCells - filled, "", done, total_);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Ends the bar's line, so that what follows starts on its own.
+  void Done() {
+    if (drawn_) std::fputc('\n', stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  int total_ = 1;
+};
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "twilk-render: %s\n%s", problem.c_str(), kUsage);
@@ -105,9 +166,35 @@ int Render(const Options& options) {
     surface = &*trace;
   }
 
+  std::unique_ptr<std::FILE, FileClose> animation_file;
+  std::unique_ptr<AnimationWriter> animation;
+  if (options.animate != nullptr) {
+    auto writer = AnimationWriter::Create(raster.pixels().width(), raster.pixels().height(), options.animation);
+    if (!writer.ok()) return Fail(writer.error());
+    animation = std::move(writer.value());
+    animation_file.reset(std::fopen(options.animate, "wb"));
+    if (!animation_file) {
+      std::fprintf(stderr, "twilk-render: cannot write %s: %s\n", options.animate, std::strerror(errno));
+      return kExitRunError;
+    }
+  }
+
+  ProgressBar progress(options.width);
+  std::optional<CycleTap> tap;
+  if (animation || progress.shown()) {
+    tap.emplace(*surface, [&](int cycle, float, bool last) -> Status {
+      progress.Show(cycle);
+      return animation ? animation->AddCycle(raster.pixels(), cycle, last) : Status();
+    });
+    surface = &*tap;
+  }
+
   const std::uint64_t reseeds_before = random.reseeds();
   auto run = OnClick(*surface, random);
+  Status finished = run.ok() && tap ? tap->Finish() : Status();
+  progress.Done();
   if (!run.ok()) return Fail(run.error());
+  if (!finished.ok()) return Fail(finished.error());
   const std::uint64_t reseeds = random.reseeds() - reseeds_before;
 
   if (trace_file) {
@@ -125,6 +212,15 @@ int Render(const Options& options) {
     }
     if (Status saved = SavePng(raster.pixels(), options.out); !saved.ok()) return Fail(saved.error());
   }
+  if (animation) {
+    if (Status written = animation->Write(animation_file.get(), options.animate); !written.ok()) {
+      return Fail(written.error());
+    }
+    if (std::fclose(animation_file.release()) != 0) {
+      std::fprintf(stderr, "twilk-render: cannot write %s\n", options.animate);
+      return kExitRunError;
+    }
+  }
   std::printf("cycles=%d reseeds=%llu last_radius=%d\n", run.value().cycles, static_cast<unsigned long long>(reseeds),
               run.value().last_radius);
   return std::fflush(stdout) == 0 ? 0 : kExitRunError;
@@ -137,13 +233,25 @@ int main(int argc, char** argv) {
   const FormDescription form = VestranDescription();
   options.width = form.ClientWidthPixels();
   options.height = form.ClientHeightPixels();
+  const char* animation_only = nullptr;
+  bool quality_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    const bool takes_value = arg == "--size" || arg == "--clock" || arg == "--trace" || arg == "--out";
+    if (arg == "--version") {
+      std::printf("%s\n", kVersionLine);
+      return std::fflush(stdout) == 0 ? 0 : kExitRunError;
+    }
+    if (arg == "--lossless") {
+      options.animation.lossless = true;
+      animation_only = "--lossless";
+      continue;
+    }
+    const bool takes_value = arg == "--size" || arg == "--clock" || arg == "--trace" || arg == "--out" ||
+                             arg == "--animate" || arg == "--every" || arg == "--quality";
     if (!takes_value) return Usage("unknown argument '" + std::string(arg) + "'");
     if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
     const char* value = argv[++i];
@@ -159,10 +267,30 @@ int main(int argc, char** argv) {
       options.clock_nanoseconds = nanoseconds;
     } else if (arg == "--trace") {
       options.trace = value;
+    } else if (arg == "--animate") {
+      if (!EndsWithWebp(value)) {
+        return Usage("--animate writes WebP: the file name ends in .webp, not '" + std::string(value) + "'");
+      }
+      options.animate = value;
+    } else if (arg == "--every") {
+      if (!ParseInt(value, options.animation.every) || options.animation.every < 1) {
+        return Usage("--every takes a whole number of cycles, at least 1, not '" + std::string(value) + "'");
+      }
+      animation_only = "--every";
+    } else if (arg == "--quality") {
+      if (!ParseQuality(value, options.animation.quality)) {
+        return Usage("--quality takes 0 to 100, not '" + std::string(value) + "'");
+      }
+      quality_given = true;
+      animation_only = "--quality";
     } else {
       options.out = value;
     }
   }
+  if (animation_only != nullptr && options.animate == nullptr) {
+    return Usage(std::string(animation_only) + " goes with --animate");
+  }
+  if (quality_given && options.animation.lossless) return Usage("--quality and --lossless exclude each other");
   const int status = Render(options);
   SDL_Quit();
   return status;
