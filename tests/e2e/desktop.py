@@ -117,6 +117,14 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
+                ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
+
 _CLIENT_MESSAGE = 33
 _Z_PIXMAP = 2
 _IS_VIEWABLE = 2
@@ -159,10 +167,21 @@ class Xlib:
                                            ctypes.POINTER(ctypes.c_void_p)]
         lib.XFree.argtypes = [ctypes.c_void_p]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+        lib.XSetErrorHandler.restype = ctypes.c_void_p
         self._lib = lib
+        # Xlib's own handler ends the process, which would leave the server and the program
+        # behind; errors are noted instead and turned into failures where they matter.
+        self.errors = []
+        self._on_error = _ERROR_HANDLER(self._note_error)
+        lib.XSetErrorHandler(self._on_error)
         self._display = lib.XOpenDisplay(display.encode())
         check(self._display, f"cannot open display {display}")
         self.root = lib.XDefaultRootWindow(self._display)
+
+    def _note_error(self, display, event):
+        self.errors.append((event.contents.request_code, event.contents.error_code))
+        return 0
 
     def close(self):
         self._lib.XCloseDisplay(self._display)
@@ -211,7 +230,7 @@ class Xlib:
         check(x >= 0 and y >= 0 and x + width <= screen_width and y + height <= screen_height,
               f"window {window:#x} reaches off the screen")
         image = self._lib.XGetImage(self._display, window, 0, 0, width, height, 0xFFFFFFFF, _Z_PIXMAP)
-        check(image, "XGetImage failed")
+        check(image, f"XGetImage failed: {self.errors[-1:]}")
         try:
             xi = image.contents
             check(xi.bits_per_pixel == 32 and xi.byte_order == 0 and xi.red_mask == 0xFF0000,
