@@ -39,8 +39,8 @@ std::optional<FormEvent> EventTranslator::Pointer(const PointerInput& input) {
     clicks_.Press(input.button, input.time, input.x, input.y);
     return std::nullopt;
   }
-  // The window as the window system has it now, which the core may not have caught up with:
-  // a click made just before a minimise still counts, and finds an area with no pixels.
+  // Inside the window as the window system has it, not as the core does: the core's area lags
+  // behind a resize until its event is handled, and has no pixels while minimised.
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);

@@ -54,6 +54,13 @@ def rings_on_middle_row(shot):
     return {radius: changed(cx - 1 + radius) or changed(cx + radius) for radius in range(2, shot.width - cx, 2)}
 
 
+def left_crossings(shot, up_to):
+    """How many of the even radii up to `up_to` show a ring crossing at centre - radius."""
+    cx, row = shot.width // 2, shot.height // 2
+    changed = lambda x: not near(shot.pixel(x, row), untouched(x, row), RING_TOLERANCE)
+    return sum(changed(cx - 1 - radius) or changed(cx - radius) for radius in range(2, up_to + 1, 2))
+
+
 def drawn_extent(crossings):
     """The largest radius up to which nearly all rings are drawn, and how many show beyond it."""
     radii = sorted(crossings)
@@ -175,6 +182,9 @@ def test_click(session):
 
     final_extent, _ = drawn_extent(rings_on_middle_row(final))
     check(final_extent >= WIDTH // 2 - 12, f"after the run rings reach only radius {final_extent}")
+    # Left of the centre too, as far as the sampled colours come from well away from the ring.
+    left = left_crossings(final, 200)
+    check(left >= 0.9 * 100, f"only {left} of 100 rings cross the middle row left of the centre")
     rows = text_pixels(final)
     check(sum(rows.values()) > 300, f"only {sum(rows.values())} text pixels after the run")
     outside = {y: n for y, n in rows.items() if y not in TEXT_ROWS}
