@@ -1,0 +1,23 @@
+// FileTimeClock: the time of day from the system's file-time clock, for the random source.
+#pragma once
+
+#include <windows.h>
+
+#include "surface/random_source.h"
+
+namespace twilk::win32 {
+
+// Reads the system time on every call, like the core's SystemClock. The run reads it some
+// 200,000 times a circle; the precise file time costs about half of what MinGW's clock_gettime
+// (which calls it and then divides) does.
+class FileTimeClock final : public TimeOfDayClock {
+ public:
+  FileTimeClock();
+  std::int64_t NanosecondsSinceMidnight() override;
+
+ private:
+  // GetSystemTimePreciseAsFileTime from Windows 8 on, else the coarser GetSystemTimeAsFileTime.
+  void(WINAPI* read_)(LPFILETIME);
+};
+
+}  // namespace twilk::win32

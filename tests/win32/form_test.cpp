@@ -1,0 +1,346 @@
+// The Win32 forms runtime in process, on the test session's display: the window it builds, which
+// messages make clicks, what waits for a run, painting from the update region, resizing and
+// minimising, the fatal-error path; and the clock it gives the random source.
+#include "forms_win32/form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "adapters/win32_picture.h"
+#include "app/vestran.h"
+#include "twilk/assets.h"
+
+namespace twilk::win32 {
+namespace {
+
+class RecordingReporter final : public FatalErrorReporter {
+ public:
+  void Show(std::string_view title, std::string_view message, HWND owner) override {
+    titles.emplace_back(title);
+    messages.emplace_back(message);
+    owner_was_window = owner != nullptr && IsWindow(owner);
+  }
+  std::vector<std::string> titles;
+  std::vector<std::string> messages;
+  bool owner_was_window = false;
+};
+
+// Steps run one per timer tick from inside Form::Run's loop. Timer messages come only once no
+// posted message, input or paint is waiting, so each step sees the effects of the one before
+// handled, runs included.
+class Script {
+ public:
+  explicit Script(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 10, &Script::Tick);
+  }
+  ~Script() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  bool finished() const { return next_ == steps_.size(); }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ != nullptr && !current_->finished()) current_->steps_[current_->next_++]();
+  }
+  static inline Script* current_ = nullptr;
+  std::vector<std::function<void()>> steps_;
+  std::size_t next_ = 0;
+  UINT_PTR timer_ = 0;
+};
+
+LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+Colour ShownAt(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  const COLORREF shown = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return Colour(static_cast<std::int32_t>(shown));  // COLORREF is 0x00BBGGRR too
+}
+
+class FormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = Form::Create(VestranDescription(), SW_SHOWNORMAL);
+    ASSERT_TRUE(created.ok()) << created.error().description;
+    form_ = std::move(created.value());
+    auto picture = DecodePicture(assets::PictureJpeg());
+    ASSERT_TRUE(picture.ok());
+    picture_ = std::move(picture.value());
+  }
+
+  HWND window() const { return form_->window(); }
+  void Post(UINT message, LPARAM where = 0, WPARAM keys = 0) { PostMessageW(window(), message, keys, where); }
+  void Click(int x, int y) {
+    Post(WM_LBUTTONDOWN, At(x, y), MK_LBUTTON);
+    Post(WM_LBUTTONUP, At(x, y));
+  }
+  void Close() { Post(WM_CLOSE); }
+
+  // Runs the form's loop over the steps; returns its exit status.
+  int RunScript(std::vector<std::function<void()>> steps, const ClickHandler& on_click) {
+    Script script(std::move(steps));
+    const int status = form_->Run(on_click, reporter_);
+    EXPECT_TRUE(script.finished());
+    return status;
+  }
+
+  std::unique_ptr<Form> form_;
+  PixelBuffer picture_;
+  RecordingReporter reporter_;
+};
+
+TEST_F(FormTest, BuildsTheDescribedWindowShowingThePicture) {
+  RECT client{};
+  GetClientRect(window(), &client);
+  EXPECT_EQ(client.right, 1016);
+  EXPECT_EQ(client.bottom, 741);
+  EXPECT_TRUE(IsWindowVisible(window()));
+  wchar_t title[64] = {};
+  GetWindowTextW(window(), title, 64);
+  EXPECT_STREQ(title, L"VESTRAN TWILK");
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_STYLE));
+  EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+  EXPECT_TRUE(GetClassLongPtrW(window(), GCL_STYLE) & CS_DBLCLKS);
+
+  for (const auto& [index, side] : {std::pair{GCLP_HICON, 32}, std::pair{GCLP_HICONSM, 16}}) {
+    SCOPED_TRACE(side);
+    auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(window(), index));
+    ICONINFO info{};
+    ASSERT_TRUE(icon != nullptr && GetIconInfo(icon, &info));
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, side);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+
+  const PixelBuffer& shown = form_->surface().pixels();
+  ASSERT_EQ(shown.width(), 1016);
+  ASSERT_EQ(shown.height(), 741);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1015, 740}, std::pair{500, 300}, std::pair{17, 700}}) {
+    EXPECT_EQ(shown.At(x, y), picture_.At(x, y)) << x << "," << y;
+    EXPECT_EQ(ShownAt(window(), x, y), picture_.ColourAt(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(FormTest, ClicksArePressAndReleaseOnTheClientAreaAndNotTheSecondOfADoubleClick) {
+  struct Message {
+    UINT message;
+    int x;
+    int y;
+  };
+  const struct {
+    const char* what;
+    std::vector<Message> messages;
+    int runs;
+  } cases[] = {
+      {"press and release", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 12, 11}}, 1},
+      {"released left of the client area", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, -3, 10}}, 0},
+      {"released below it", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 741}}, 0},
+      {"a release alone", {{WM_LBUTTONUP, 10, 10}}, 0},
+      {"a double-click",
+       {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}, {WM_LBUTTONDBLCLK, 10, 10}, {WM_LBUTTONUP, 10, 10}},
+       1},
+      {"two clicks", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}, {WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}},
+       2},
+      {"the right button pressed meanwhile",
+       {{WM_LBUTTONDOWN, 10, 10}, {WM_RBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}},
+       0},
+      {"the right button's click", {{WM_RBUTTONDOWN, 10, 10}, {WM_RBUTTONUP, 10, 10}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int runs = 0;
+    // Each case leaves the loop by a quit message rather than a close: the window stays for the
+    // next (taking a window down costs Wine a while without a window manager).
+    const int status = RunScript(
+        {[&] {
+           for (const Message& m : c.messages) Post(m.message, At(m.x, m.y));
+         },
+         [] { PostQuitMessage(0); }},
+        [&](DrawingSurface&, RandomSource&) {
+          ++runs;
+          return Status();
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(runs, c.runs);
+    ASSERT_TRUE(IsWindow(window()));
+  }
+}
+
+TEST_F(FormTest, MessagesArrivingDuringARunAreHandledAfterItAndACloseEndsTheLoopThere) {
+  std::vector<bool> window_up_at_start;
+  int runs = 0;
+  const int status = RunScript({[&] { Click(100, 100); }},
+                               [&](DrawingSurface&, RandomSource&) {
+                                 window_up_at_start.push_back(IsWindow(window()) != FALSE);
+                                 if (++runs == 1) {
+                                   // As the user would during the run: a click, the close box,
+                                   // another click.
+                                   Click(200, 200);
+                                   Close();
+                                   Click(300, 300);
+                                 }
+                                 return Status();
+                               });
+  EXPECT_EQ(status, 0);
+  // The click before the close is run; the one behind it goes with the window.
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(window_up_at_start, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(IsWindow(window()));
+}
+
+TEST_F(FormTest, ShowsDrawingAsItIsDrawnAndRepaintsExactlyTheInvalidPart) {
+  const Colour ink = Colour::FromRgb(1, 2, 3);
+  const Rect invalid{100, 50, 300, 200};
+  std::vector<Colour> shown_during_run;
+  const int status = RunScript(
+      {[&] { Click(500, 370); },
+       [&] {
+         const RECT part{invalid.x, invalid.y, invalid.Right(), invalid.Bottom()};
+         InvalidateRect(window(), &part, FALSE);
+       },
+       [&] {
+         const PixelBuffer& pixels = form_->surface().pixels();
+         int inside_inked = 0;
+         int outside_inked = 0;
+         for (int y = 0; y < pixels.height(); ++y) {
+           for (int x = 0; x < pixels.width(); ++x) {
+             const bool inked = pixels.ColourAt(x, y) == ink;
+             if (invalid.Contains(x, y)) {
+               inside_inked += inked;
+               if (!inked) {
+                 ASSERT_EQ(pixels.At(x, y), picture_.At(x, y)) << x << "," << y;
+               }
+             } else {
+               outside_inked += inked;
+             }
+           }
+         }
+         EXPECT_EQ(inside_inked, 0);
+         EXPECT_GT(outside_inked, 10000);
+         // What the window shows is what the surface holds.
+         for (const auto& [x, y] : {std::pair{150, 100}, std::pair{399, 249}, std::pair{500, 370 - 120},
+                                    std::pair{99, 49}, std::pair{700, 500}}) {
+           EXPECT_EQ(ShownAt(window(), x, y), pixels.ColourAt(x, y)) << x << "," << y;
+         }
+         Close();
+       }},
+      [&](DrawingSurface& surface, RandomSource&) {
+        for (int radius = 1; radius < 600; ++radius) {
+          if (Status drawn = surface.DrawCircle(500, 370, static_cast<float>(radius), ink); !drawn.ok()) return drawn;
+        }
+        shown_during_run.push_back(ShownAt(window(), 500 + 120, 370));
+        shown_during_run.push_back(ShownAt(window(), 500, 370 - 250));
+        return Status();
+      });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shown_during_run, (std::vector<Colour>{ink, ink}));
+}
+
+TEST_F(FormTest, FollowsResizesAndTakesNoClickWhileMinimised) {
+  RECT frame{0, 0, 1200, 1000};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_STYLE)), FALSE, 0);
+  int runs = 0;
+  const int status = RunScript(
+      {[&] {
+         SetWindowPos(window(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                      SWP_NOMOVE | SWP_NOZORDER);
+       },
+       [&] {
+         const PixelBuffer& pixels = form_->surface().pixels();
+         ASSERT_EQ(pixels.width(), 1200);
+         ASSERT_EQ(pixels.height(), 1000);
+         for (const auto& [x, y] : {std::pair{1100, 10}, std::pair{10, 960}, std::pair{1199, 999}}) {
+           EXPECT_EQ(pixels.ColourAt(x, y), kYellow) << x << "," << y;
+           EXPECT_EQ(ShownAt(window(), x, y), kYellow) << x << "," << y;
+         }
+         EXPECT_EQ(pixels.At(1023, 945), picture_.At(1023, 945));
+         ShowWindow(window(), SW_MINIMIZE);
+       },
+       [&] {
+         EXPECT_TRUE(IsIconic(window()));
+         EXPECT_EQ(form_->surface().pixels().width(), 0);
+         EXPECT_EQ(form_->surface().pixels().height(), 0);
+         Click(5, 5);
+       },
+       [&] { ShowWindow(window(), SW_RESTORE); },
+       [&] {
+         const PixelBuffer& pixels = form_->surface().pixels();
+         EXPECT_EQ(pixels.width(), 1200);
+         EXPECT_EQ(pixels.height(), 1000);
+         EXPECT_EQ(ShownAt(window(), 10, 10), picture_.ColourAt(10, 10));
+         EXPECT_EQ(ShownAt(window(), 1100, 10), kYellow);
+         Close();
+       }},
+      [&](DrawingSurface&, RandomSource&) {
+        ++runs;
+        return Status();
+      });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(FormTest, AnErrorFromTheHandlerIsReportedOverTheWindowAndEndsTheProgramWithStatus1) {
+  int runs = 0;
+  const int status = RunScript({[&] {
+                                  Click(10, 10);
+                                  Click(20, 20);
+                                }},
+                               [&](DrawingSurface&, RandomSource&) {
+                                 ++runs;
+                                 return Status(error::Overflow());
+                               });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(reporter_.titles, std::vector<std::string>{"VESTRAN TWILK"});
+  EXPECT_EQ(reporter_.messages, std::vector<std::string>{"Run-time error '6':\n\nOverflow"});
+  EXPECT_TRUE(reporter_.owner_was_window);
+}
+
+TEST(RunFormTest, AStartUpFailureIsReportedWithoutAWindowAndGivesStatus1) {
+  static constexpr std::uint8_t kNoPicture[] = {'n', 'o', 'n', 'e'};
+  FormDescription description = VestranDescription();
+  description.picture = kNoPicture;
+  RecordingReporter reporter;
+  int runs = 0;
+  const int status = RunForm(description,
+                             [&](DrawingSurface&, RandomSource&) {
+                               ++runs;
+                               return Status();
+                             },
+                             reporter);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(runs, 0);
+  ASSERT_EQ(reporter.messages.size(), 1u);
+  EXPECT_EQ(reporter.titles[0], "VESTRAN TWILK");
+  EXPECT_EQ(reporter.messages[0].rfind("Run-time error '481':\n\nInvalid picture", 0), 0u) << reporter.messages[0];
+  EXPECT_FALSE(reporter.owner_was_window);
+}
+
+TEST(FileTimeClockTest, ReadsTheSameTimeOfDayAsTheCoresClock) {
+  constexpr std::int64_t kDay = 86400LL * 1'000'000'000LL;
+  FileTimeClock file_time;
+  SystemClock system;
+  const std::int64_t first = file_time.NanosecondsSinceMidnight();
+  const std::int64_t reference = system.NanosecondsSinceMidnight();
+  EXPECT_GE(first, 0);
+  EXPECT_LT(first, kDay);
+  // Apart by the time between the two reads, across midnight as well.
+  const std::int64_t apart = std::llabs(reference - first);
+  EXPECT_LT(std::min(apart, kDay - apart), 1'000'000'000LL);
+
+  std::int64_t later = first;
+  for (int i = 0; i < 10'000'000 && later == first; ++i) later = file_time.NanosecondsSinceMidnight();
+  EXPECT_NE(later, first);
+}
+
+}  // namespace
+}  // namespace twilk::win32
