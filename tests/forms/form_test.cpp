@@ -392,6 +392,113 @@ TEST_F(FormTest, ResizeBeyondMemoryIsReportedAndEndsTheProgram) {
   EXPECT_EQ(reporter_.shown[0].message, "Run-time error '7':\n\nOut of memory");
 }
 
+// Passes every call through to the window's surface, except that the nth call of one operation
+// fails (or, for the width, reports a width no arithmetic can use). It notes any call after that.
+class FailingSurface final : public DrawingSurface {
+ public:
+  enum class Op { SurfaceWidth, SurfaceHeight, ColourAt, DrawCircle, PrintText, NanWidth };
+
+  FailingSurface(DrawingSurface& inner, Op op, int nth) : inner_(&inner), op_(op), nth_(nth) {}
+
+  Result<float> SurfaceWidth() override {
+    if (Fails(Op::SurfaceWidth)) return Failure();
+    if (Fails(Op::NanWidth)) return NAN;
+    return inner_->SurfaceWidth();
+  }
+  Result<float> SurfaceHeight() override {
+    if (Fails(Op::SurfaceHeight)) return Failure();
+    return inner_->SurfaceHeight();
+  }
+  Result<Colour> ColourAt(float x, float y) override {
+    if (Fails(Op::ColourAt)) return Failure();
+    return inner_->ColourAt(x, y);
+  }
+  Status DrawCircle(float cx, float cy, float radius, Colour colour) override {
+    if (Fails(Op::DrawCircle)) return Failure();
+    ++circles_drawn;
+    return inner_->DrawCircle(cx, cy, radius, colour);
+  }
+  Status PrintText(std::string_view text, TextEnding ending) override {
+    if (Fails(Op::PrintText)) return Failure();
+    return inner_->PrintText(text, ending);
+  }
+  Result<float> TextWidth(std::string_view text) override { return inner_->TextWidth(text); }
+  PrintPosition CurrentPrintPosition() const override { return inner_->CurrentPrintPosition(); }
+
+  static RunError Failure() { return {57, "Device I/O error"}; }
+  int circles_drawn = 0;
+  int calls_after_failure = 0;
+
+ private:
+  // Every operation asks first: a width call asks twice, once as itself and once as NanWidth.
+  bool Fails(Op op) {
+    if (failed_ && op != Op::NanWidth) ++calls_after_failure;
+    if (failed_ || op != op_ || ++count_ != nth_) return false;
+    failed_ = true;
+    return true;
+  }
+
+  DrawingSurface* inner_;
+  Op op_;
+  int nth_;
+  int count_ = 0;
+  bool failed_ = false;
+};
+
+struct FailureCase {
+  std::string name;
+  FailingSurface::Op op;
+  int nth;
+  int circles;  // drawn before the failure
+  std::string message;
+};
+
+class FormFailureTest : public FormTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The real animation in the window: whichever operation fails, the run stops at once, everything
+// drawn until then is on screen, nothing more is drawn, and the error ends the program through the
+// message box with exit status 1.
+TEST_P(FormFailureTest, TheRunStopsAtOnceAndTheErrorEndsTheProgram) {
+  CreateForm();
+  const FailureCase& c = GetParam();
+  std::optional<FailingSurface> failing;
+  int runs = 0;
+  const ClickHandler handler = [&](DrawingSurface& surface, RandomSource& random) -> Status {
+    ++runs;
+    failing.emplace(surface, c.op, c.nth);
+    return OnClick(*failing, random).status();
+  };
+  PushClick(window(), 5, 5);
+  PushClick(window(), 20, 20);  // never handled: the program ends first
+  EXPECT_EQ(form_->Run(handler, reporter_), 1);
+  EXPECT_EQ(runs, 1);
+  ASSERT_TRUE(failing);
+  EXPECT_EQ(failing->circles_drawn, c.circles);
+  EXPECT_EQ(failing->calls_after_failure, 0);
+  ASSERT_EQ(reporter_.shown.size(), 1u);
+  EXPECT_EQ(reporter_.shown[0].message, c.message);
+  EXPECT_EQ(reporter_.shown[0].parent, window());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(ShownAt(window(), x, y), form_->surface().pixels().ColourAt(x, y)) << x << "," << y;
+    }
+  }
+}
+
+const std::string kDeviceErrorMessage = "Run-time error '57':\n\nDevice I/O error";
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOperation, FormFailureTest,
+    ::testing::Values(FailureCase{"WidthAtTheStart", FailingSurface::Op::SurfaceWidth, 1, 0, kDeviceErrorMessage},
+                      FailureCase{"WidthAtTheEndTest", FailingSurface::Op::SurfaceWidth, 4, 2, kDeviceErrorMessage},
+                      FailureCase{"Height", FailingSurface::Op::SurfaceHeight, 3, 2, kDeviceErrorMessage},
+                      FailureCase{"Sampling", FailingSurface::Op::ColourAt, 5, 4, kDeviceErrorMessage},
+                      FailureCase{"Circle", FailingSurface::Op::DrawCircle, 3, 2, kDeviceErrorMessage},
+                      FailureCase{"Text", FailingSurface::Op::PrintText, 4, 1, kDeviceErrorMessage},
+                      FailureCase{"WidthNotANumber", FailingSurface::Op::NanWidth, 3, 1,
+                                  "Run-time error '5':\n\nInvalid procedure call or argument"}),
+    [](const auto& info) { return info.param.name; });
+
 const std::vector<std::uint8_t> kGarbage = {1, 2, 3, 4, 5, 6, 7, 8};
 
 struct StartupCase {
