@@ -9,7 +9,8 @@ build=${1:-$root/build-win32}
 "$root/scripts/setup-win32.sh"
 
 nice cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-  -DTWILK_MINGW_ARCH=i686 -DCMAKE_BUILD_TYPE=Release -DTWILK_BUILD_TESTS=OFF >/dev/null
+  -DTWILK_MINGW_ARCH=i686 -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+  -DTWILK_BUILD_TESTS=OFF >/dev/null
 nice cmake --build "$build" --parallel 2 --target twilk
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
