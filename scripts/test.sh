@@ -2,9 +2,15 @@
 # Builds everything (installing what it needs) and runs every test.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWILK_BUILD_TESTS=ON >/dev/null
-cmake --build "$root/build" --parallel 2
-cd "$root/build"
-ctest --output-on-failure --parallel 2 --timeout 600
+
+# The whole suite on the release build, then again with AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --preset default >/dev/null
+cmake --build --preset default --parallel 2
+ctest --preset default --parallel 2 --timeout 900
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize --parallel 2
+ctest --preset sanitize --parallel 2 --timeout 900
 "$root/scripts/test-win32.sh"
