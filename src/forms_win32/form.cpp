@@ -52,7 +52,7 @@ HICON LoadIconImage(HINSTANCE instance, std::span<const std::uint8_t> ico, int s
 }
 
 DWORD WindowStyle(const FormDescription& description) {
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION;
   style |= description.border_style == BorderStyle::Sizable ? WS_THICKFRAME : WS_DLGFRAME;
   if (description.control_box) {
     style |= WS_SYSMENU;
