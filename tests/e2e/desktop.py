@@ -169,7 +169,13 @@ class Xlib:
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
         lib.XSetErrorHandler.restype = ctypes.c_void_p
+        for name in ("XMapWindow", "XUnmapWindow"):
+            getattr(lib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        lib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
         self._lib = lib
+        self._xtest = None
         # Xlib's own handler ends the process, which would leave the server and the program
         # behind; errors are noted instead and turned into failures where they matter.
         self.errors = []
@@ -224,12 +230,29 @@ class Xlib:
 
     def screenshot(self, window):
         """What the window shows now (its client area), read back from the screen."""
-        x, y, width, height, _ = self.geometry(window)
+        _, _, width, height, _ = self.geometry(window)
+        return self.area(window, 0, 0, width, height)
+
+    def cover(self, x, y, width, height):
+        """Maps a plain window over the given part of the screen; returns it."""
+        window = self._lib.XCreateSimpleWindow(self._display, self.root, x, y, width, height, 0, 0, 0x808080)
+        self._lib.XMapRaised(self._display, window)
+        self._lib.XSync(self._display, 0)
+        poll("the covering window to show", lambda: self.geometry(window)[4], 10)
+        return window
+
+    def destroy(self, window):
+        self._lib.XDestroyWindow(self._display, window)
+        self._lib.XSync(self._display, 0)
+
+    def area(self, window, left, top, width, height):
+        """What a part of the window shows now, read back from the screen; the part must be on it."""
+        wx, wy, _, _, _ = self.geometry(window)
         _, _, screen_width, screen_height, _ = self.geometry(self.root)
-        # Xlib would end the process over a window reaching off the screen.
-        check(x >= 0 and y >= 0 and x + width <= screen_width and y + height <= screen_height,
-              f"window {window:#x} reaches off the screen")
-        image = self._lib.XGetImage(self._display, window, 0, 0, width, height, 0xFFFFFFFF, _Z_PIXMAP)
+        # Xlib would end the process over a part reaching off the screen.
+        check(wx + left >= 0 and wy + top >= 0 and wx + left + width <= screen_width and wy + top + height <= screen_height,
+              f"part {left},{top} {width} x {height} of window {window:#x} reaches off the screen")
+        image = self._lib.XGetImage(self._display, window, left, top, width, height, 0xFFFFFFFF, _Z_PIXMAP)
         check(image, f"XGetImage failed: {self.errors[-1:]}")
         try:
             xi = image.contents
@@ -247,16 +270,46 @@ class Xlib:
         finally:
             image.contents.destroy_image(image)
 
-    def cover(self, x, y, width, height):
-        """Maps a plain window over the given part of the screen; returns it."""
-        window = self._lib.XCreateSimpleWindow(self._display, self.root, x, y, width, height, 0, 0, 0x808080)
-        self._lib.XMapRaised(self._display, window)
+    def clicks(self, points, button=1):
+        """Moves the pointer to each point on the screen in turn and presses and releases `button`
+        there, through XTest and in one batch: the server stamps them all within milliseconds."""
+        xtest = self._xtest_library()
+        for x, y in points:
+            xtest.XTestFakeMotionEvent(self._display, -1, x, y, 0)
+            xtest.XTestFakeButtonEvent(self._display, button, 1, 0)
+            xtest.XTestFakeButtonEvent(self._display, button, 0, 0)
         self._lib.XSync(self._display, 0)
-        poll("the covering window to show", lambda: self.geometry(window)[4], 10)
-        return window
 
-    def destroy(self, window):
-        self._lib.XDestroyWindow(self._display, window)
+    def _xtest_library(self):
+        if self._xtest is None:
+            xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+            xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+            xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+            self._xtest = xtest
+        return self._xtest
+
+    def resize(self, window, width, height):
+        """What xdotool windowsize asks, on this connection: ordered with this connection's other
+        requests."""
+        self._lib.XResizeWindow(self._display, window, width, height)
+        self._lib.XSync(self._display, 0)
+
+    def unmap(self, window):
+        self._lib.XUnmapWindow(self._display, window)
+        self._lib.XSync(self._display, 0)
+
+    def map(self, window):
+        self._lib.XMapWindow(self._display, window)
+        self._lib.XSync(self._display, 0)
+
+    def set_hidden(self, window, hidden):
+        """Marks the window hidden (or not) in _NET_WM_STATE, as a compositing window manager does
+        when it minimises a window and leaves it mapped."""
+        atom = lambda name: self._lib.XInternAtom(self._display, name, 0)
+        states = (ctypes.c_long * 1)(atom(b"_NET_WM_STATE_HIDDEN"))
+        self._lib.XChangeProperty(self._display, window, atom(b"_NET_WM_STATE"), atom(b"ATOM"), 32, 0,
+                                  ctypes.cast(states, ctypes.c_void_p), 1 if hidden else 0)
         self._lib.XSync(self._display, 0)
 
     def request_close(self, window):
@@ -334,11 +387,12 @@ class Desktop:
 class Twilk:
     """The program under test, started on a desktop."""
 
-    def __init__(self, desktop, executable, env=None):
+    def __init__(self, desktop, executable, env=None, wrapper=()):
+        """`wrapper`: a command the program is run under, such as valgrind and its options."""
         self.desktop = desktop
         self.started = time.monotonic()
         self._stderr = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([executable], env=dict(desktop.env, **(env or {})),
+        self.process = subprocess.Popen([*wrapper, executable], env=dict(desktop.env, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=self._stderr)
         self.window = None
         self.exit = None  # (status, cpu seconds) once reaped
@@ -366,6 +420,14 @@ class Twilk:
     def cpu(self):
         """CPU seconds the program has used so far."""
         return self._stat()[1] / os.sysconf("SC_CLK_TCK")
+
+    def rss_kib(self):
+        """The program's resident memory now (VmRSS), in KiB."""
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise Failure("no VmRSS in /proc/PID/status")
 
     def wait_idle(self, timeout=90, quiet=0.5):
         """Waits until the program sleeps and uses no CPU for `quiet` seconds; returns its CPU time."""
