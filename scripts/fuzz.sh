@@ -53,7 +53,8 @@ grep -E '^(Done [0-9]+ runs|stat::(number_of_executed_units|average_exec_per_sec
 echo "fuzz: corpus $(find "$corpus" -type f | wc -l) files, $(cat "$corpus"/* | wc -c) bytes; the scratch copy grew to $(find "$scratch" -type f | wc -l) files"
 
 if $keep; then
-  nice "$build/form_events_fuzzer" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
+  # Only inputs that reach code the corpus does not: hit counts would keep hundreds more.
+  nice "$build/form_events_fuzzer" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
     "$corpus" "$scratch" >"$build/merge.log" 2>&1 || { tail -n 40 "$build/merge.log" >&2; exit 1; }
   echo "fuzz: corpus now $(find "$corpus" -type f | wc -l) files, $(cat "$corpus"/* | wc -c) bytes"
 fi
