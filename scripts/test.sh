@@ -13,4 +13,5 @@ ctest --preset default --parallel 2 --timeout 900
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize --parallel 2
 ctest --preset sanitize --parallel 2 --timeout 900
+"$root/scripts/fuzz.sh" 60
 "$root/scripts/test-win32.sh"
