@@ -6,9 +6,9 @@ Usage: reliability.py TWILK_EXECUTABLE [TEST ...]    (no TEST: all of them)
 
 Exit status 77 when every test asked for was skipped (too little memory, no valgrind).
 
-Runs are counted by the CPU time they take, against runs of the same size timed first; the storm
-is laid out so that the number of runs it calls for is exact, and far from what the usual ways of
-getting clicks wrong would give.
+Runs are counted by the CPU time they take, against runs of the same size timed before and after;
+the storm is laid out so that the number of runs it calls for is exact, and far from what the
+usual ways of getting clicks wrong would give.
 """
 
 import os
@@ -40,7 +40,7 @@ def untouched(x, y):
     return _picture.pixel(x, y) if x < _picture.width and y < _picture.height else YELLOW
 
 
-def shows_photograph(shot, step=7):
+def changed_pixels(shot, step=7):
     """Sampled pixels of a screenshot that differ from the untouched client area."""
     return [(x, y) for y in range(0, shot.height, step) for x in range(0, shot.width, step)
             if not near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE)]
@@ -289,10 +289,10 @@ def asked_zero(desktop, twilk):
     return f"refused (X errors {errors}); the window stays 60 x 40"
 
 
-def set_size(width, height):
+def set_size(width, height, why=""):
     def apply(desktop, twilk):
         resize(desktop, twilk.window, width, height)
-        return f"{width} x {height}"
+        return f"{width} x {height}{why}"
     apply.__doc__ = f"{width} x {height}"
     return apply
 
@@ -322,12 +322,12 @@ def hidden(desktop, twilk):
 def unmapped(desktop, twilk):
     """Minimised without a window manager: unmapped, then mapped again."""
     resize(desktop, twilk.window, 200, 150)
-    # Iconifying is the window manager's job: with none, the request changes nothing.
+    # Iconifying is the window manager's job: with none, xdotool's request changes nothing, and the
+    # window is unmapped as a window manager would.
     desktop.xdotool("windowminimize", twilk.window)
     time.sleep(0.3)
-    how = "xdotool windowminimize" if not desktop.x.geometry(twilk.window)[4] else "unmapped through Xlib"
-    if desktop.x.geometry(twilk.window)[4]:
-        desktop.x.unmap(twilk.window)
+    check(desktop.x.geometry(twilk.window)[4], "a window manager iconified the window: unexpected on this desktop")
+    desktop.x.unmap(twilk.window)
     x, y, _, _, _ = desktop.x.geometry(twilk.window)
     before = twilk.wait_idle()
     # Nobody can click a window that is not there: these land on the root window.
@@ -337,13 +337,14 @@ def unmapped(desktop, twilk):
     check(spent < 0.05, f"a click where the unmapped window was cost {spent:.2f} s of CPU")
     desktop.x.map(twilk.window)
     poll("the window to be mapped again", lambda: desktop.x.geometry(twilk.window)[4], 10)
-    return f"minimised ({how}) and mapped again"
+    return "unmapped and mapped again"
 
 
 def test_hostile_sizes(executable):
     """Client areas of hostile sizes: a click there does not crash, the program keeps going,
     repaints what is uncovered, and a close ends it with status 0."""
-    cases = [asked_zero, set_size(1, 1), set_size(3, 741), set_size(1016, 1), hidden, unmapped]
+    cases = [asked_zero, set_size(1, 1), set_size(3, 741), set_size(1016, 1, " (no X window is 0 high)"), hidden,
+             unmapped]
     with Desktop() as desktop:
         for case in cases:
             twilk = Twilk(desktop, executable)
@@ -356,7 +357,7 @@ def test_hostile_sizes(executable):
                 check(twilk.process.poll() is None, f"{what}: twilk ended after a click")
                 expose_all(desktop, twilk.window)
                 poll(f"{what}: the uncovered window to show the photograph",
-                     lambda: not shows_photograph(twilk.screenshot()), 10, 0.2)
+                     lambda: not changed_pixels(twilk.screenshot()), 10, 0.2)
                 closes_cleanly(twilk)
                 print(f"  {what}: a click at {width} x {height}, repainted, closed")
             except Failure as failure:
@@ -370,7 +371,15 @@ def test_hostile_sizes(executable):
             window = twilk.wait_for_window()
             desktop.xdotool("windowsize", window, 65535, 65535)
             box = poll("the error message box", lambda: [w for w in desktop.windows_named(TITLE) if w != window], 30)[0]
-            x, y, width, height, _ = desktop.x.geometry(box)
+            # Placed once shown: where it stays is where the user would look for it.
+            placed = [desktop.x.geometry(box)]
+
+            def settled():
+                time.sleep(0.2)
+                placed.append(desktop.x.geometry(box))
+                return placed[-1] == placed[-2]
+            poll("the message box to settle", settled, 10)
+            x, y, width, height, _ = placed[-1]
             _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
             if not (0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height):
                 print(f"  note: the message box is at {x},{y}, off the {screen_width} x {screen_height} screen")
