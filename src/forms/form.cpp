@@ -157,8 +157,8 @@ Status Form::Handle(const FormEvent& event, const ClickHandler& on_click) {
     return presenter_.Present(std::span<const Rect>(&repaint->area, 1));
   }
   const auto& resize = std::get<ResizeEvent>(event);
-  if (resize.width == surface_.pixels().width() && resize.height == surface_.pixels().height()) return {};
-  // The window's framebuffer is new at the new size: all of it is shown again, once.
+  // Every size event comes with a new, empty framebuffer, even when the size ends up where it was
+  // (SDL keeps only the last of several pending size events): all of it is shown again, once.
   if (Status resized = surface_.Resize(resize.width, resize.height); !resized.ok()) return resized;
   return presenter_.PresentAll();
 }

@@ -366,6 +366,25 @@ TEST_F(FormTest, RestoreAfterMinimiseGivesTheAreaBack) {
   EXPECT_EQ(handler.calls, 1u);
 }
 
+TEST_F(FormTest, ASizeRoundTripDuringARunLeavesTheWindowShowingTheSurface) {
+  CreateForm();
+  ScriptedHandler handler({[&](DrawingSurface& surface) -> Status {
+    if (Status drawn = surface.DrawCircle(10, 10, 4, kCircleColour); !drawn.ok()) return drawn;
+    // Each change of size drops SDL's framebuffer; only the last size event stays queued.
+    SDL_SetWindowSize(window(), kWidth + 20, kHeight + 15);
+    SDL_SetWindowSize(window(), kWidth, kHeight);
+    PushClose(window());
+    return {};
+  }});
+  PushClick(window(), 5, 5);
+  ASSERT_EQ(Run(handler), 0);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(ShownAt(window(), x, y), form_->surface().pixels().ColourAt(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(FormTest, HandlerErrorIsReportedAndEndsTheProgram) {
   CreateForm();
   ScriptedHandler handler({[&](DrawingSurface&) -> Status {
