@@ -40,14 +40,6 @@ constexpr int kPictureHeight = 12;
 constexpr int kMaxWidth = 64;
 constexpr int kMaxHeight = 48;
 constexpr std::size_t kMaxOperations = 256;
-// A window resized and back again before the form reads the size events gets a new, empty
-// framebuffer from SDL, while the form sees its own size again and shows nothing anew. Off until
-// the form deals with that: tests/fuzz/crashes/README.md.
-#ifdef TWILK_FUZZ_SIZE_ROUND_TRIP
-constexpr bool kCheckSizeRoundTrip = true;
-#else
-constexpr bool kCheckSizeRoundTrip = false;
-#endif
 constexpr Colour kCircleColour = Colour::FromRgb(0x12, 0x34, 0x56);
 constexpr std::uint32_t kDoubleClickMilliseconds = 500;
 constexpr int kDoubleClickSlop = 2;
@@ -798,7 +790,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   // Everything it will ever handle is handled: a window at the size the form believes it has
   // shows the form's pixels, whatever sizes it went through on the way.
   const Snapshot& end = expected.end;
-  if (kCheckSizeRoundTrip && status == 0 && !expected.minimised && !end.shows_surface && end.surface_width == end.window_width &&
+  if (status == 0 && !expected.minimised && !end.shows_surface && end.surface_width == end.window_width &&
       end.surface_height == end.window_height) {
     CheckSnapshot(form, Snapshot{end.surface_width, end.surface_height, end.window_width, end.window_height, end.clean, true},
                   "the window once all is handled, after run", runs);
