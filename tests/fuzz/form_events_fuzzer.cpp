@@ -477,8 +477,13 @@ class Model {
     }
   }
 
+  // Every size event the form handles shows the whole client area again (SDL made the
+  // framebuffer new with it), whether the size changed or not.
   void Resize(int width, int height) {
-    if (width == surface_width_ && height == surface_height_) return;
+    if (width == surface_width_ && height == surface_height_) {
+      shows_surface_ = true;
+      return;
+    }
     if (width < 0 || height < 0) return Stop(1, error::kInvalidArgument);
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPixels) {
       return Stop(1, error::kOutOfMemory);
