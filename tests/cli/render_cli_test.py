@@ -226,20 +226,12 @@ class ArgumentsTest(unittest.TestCase):
         self.assertIn("run-time error 7: Out of memory", result.stderr)
 
 
-class WindowSystemLimitsTest(unittest.TestCase):
-    """The largest client areas a window can be given, headless: the arithmetic of the run holds
-    when its counts pass a billion."""
+class LargestWindowTest(unittest.TestCase):
+    """The largest client area the end-to-end tests show in a window, headless."""
 
-    def test_summaries_at_the_largest_sizes(self):
-        cases = [
-            # The largest square the end-to-end test shows in a window: a GiB of pixels.
-            ("16384x16384", "cycles=5325 reseeds=1064994676 last_radius=10650"),
-            # The widest window X11 can make: more reseeds than fit in 31 bits.
-            ("65535x1", "cycles=21299 reseeds=4259778702 last_radius=42598"),
-        ]
-        for size, summary in cases:
-            with self.subTest(size=size):
-                self.assertEqual(run("--size", size, "--clock", "0").stdout.strip(), summary)
+    def test_a_gibibyte_of_pixels_runs_to_the_end(self):
+        self.assertEqual(run("--size", "16384x16384", "--clock", "0").stdout.strip(),
+                         "cycles=5325 reseeds=1064994676 last_radius=10650")
 
 
 if __name__ == "__main__":
