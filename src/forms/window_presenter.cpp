@@ -2,6 +2,7 @@
 #include "forms/window_presenter.h"
 
 #include <string>
+#include <string_view>
 
 namespace twilk {
 namespace {
@@ -19,7 +20,12 @@ Status WindowPresenter::Present(std::span<const Rect> rects) {
   // Asked every time: after a resize SDL drops the old framebuffer, possibly before the program
   // has heard of the new size, and this gives the current one. It costs nothing otherwise.
   SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (target == nullptr) return PresentError("no window surface");
+  if (target == nullptr) {
+    // A framebuffer too large to allocate is the same failure as a buffer of ours too large,
+    // whichever of the two the events of a huge resize happen to reach first.
+    if (std::string_view(SDL_GetError()) == "Out of memory") return error::OutOfMemory();
+    return PresentError("no window surface");
+  }
   const PixelBuffer& pixels = surface_->pixels();
   const Rect shown = pixels.Bounds().Intersect({0, 0, target->w, target->h});
 
