@@ -51,6 +51,7 @@ class Form::Video {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Interrupt and terminate signals end the program as they do any other, even mid-run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    TolerateWakeUpsAfterClose();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError("Cannot open the display");
     auto video = std::unique_ptr<Video>(new Video);
     // With no window system SDL falls back to drawing off screen, where nobody would see the

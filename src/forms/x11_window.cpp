@@ -4,6 +4,7 @@
 // included before anything else and its Status is dropped once its declarations are read.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #undef Status
 
@@ -40,9 +41,23 @@ Status Checked(Display* display, const char* what, Requests&& requests) {
   return RunError{error::kDeviceError, std::string(what) + ": " + text};
 }
 
+XErrorHandler xlib_handler = nullptr;
+
+int ToleratingWakeUps(Display* display, XErrorEvent* event) {
+  // SDL sends its wake-up on a connection of its own, which can reach the server after the
+  // window it names was destroyed on the main one: harmless once the window is closing.
+  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
+  return xlib_handler != nullptr ? xlib_handler(display, event) : 0;
+}
+
 PointerButton ButtonOf(unsigned int button) { return button == Button1 ? PointerButton::Primary : PointerButton::Other; }
 
 }  // namespace
+
+void TolerateWakeUpsAfterClose() {
+  const XErrorHandler previous = XSetErrorHandler(ToleratingWakeUps);
+  if (previous != ToleratingWakeUps) xlib_handler = previous;
+}
 
 Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -29,6 +29,11 @@ struct ExposeInput {
 };
 using X11Input = std::variant<PointerInput, ExposeInput>;
 
+// Installs, before the display is opened, the X error handler the program keeps: it lets pass the
+// one error a closing window can leave behind (SDL's wake-up message reaching the window after it
+// was destroyed) and hands every other error to Xlib's own handler, which reports it and exits.
+void TolerateWakeUpsAfterClose();
+
 class X11Window {
  public:
   // Nothing when the window is not on X11 (another video driver).
