@@ -1,6 +1,8 @@
 // GdiTextFace: GDI's font mapper, text extents and TextOut into a DIB section.
 #include "adapters/win32_text_face.h"
 
+#include "adapters/win32_unicode.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -11,15 +13,6 @@ namespace twilk {
 namespace {
 
 RunError FontError(std::string what) { return {error::kFileNotFound, std::move(what)}; }
-
-// The texts arrive as UTF-8; GDI's wide calls take UTF-16. Invalid sequences become U+FFFD.
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 std::string Narrow(const wchar_t* text) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);

@@ -26,7 +26,4 @@ class MessageBoxReporter final : public FatalErrorReporter {
   void Show(std::string_view title, std::string_view message, HWND owner) override;
 };
 
-// UTF-8 to UTF-16 for the wide calls; invalid sequences become U+FFFD.
-std::wstring Widen(std::string_view text);
-
 }  // namespace twilk::win32

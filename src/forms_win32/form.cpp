@@ -9,6 +9,7 @@
 
 #include "adapters/win32_picture.h"
 #include "adapters/win32_text_face.h"
+#include "adapters/win32_unicode.h"
 
 namespace twilk::win32 {
 namespace {
