@@ -793,9 +793,11 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
                                                            std::to_string(expected.left_queued));
   CheckSnapshot(form, expected.end, "at the end after run", runs);
   // Everything it will ever handle is handled: a window at the size the form believes it has
-  // shows the form's pixels, whatever sizes it went through on the way.
+  // shows the form's pixels, whatever sizes it went through on the way. Not so when the close
+  // came before events it will never read (a size change among them may have dropped SDL's
+  // framebuffer): the program ends there with its window.
   const Snapshot& end = expected.end;
-  if (status == 0 && !expected.minimised && !end.shows_surface && end.surface_width == end.window_width &&
+  if (status == 0 && expected.left_queued == 0 && !expected.minimised && !end.shows_surface && end.surface_width == end.window_width &&
       end.surface_height == end.window_height) {
     CheckSnapshot(form, Snapshot{end.surface_width, end.surface_height, end.window_width, end.window_height, end.clean, true},
                   "the window once all is handled, after run", runs);
