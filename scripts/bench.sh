@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (installing what they need) and runs them: one operation at a
-# time, whole headless runs, and then, on an Xvfb display of its own, presenting in a real window
-# and the real program started, clicked and closed. Prints the targets with the ratios measured in
+# Builds the benchmarks in Release (installing what they need) and runs them: on an Xvfb display
+# of its own, the real program started, clicked and closed, and presenting in a real window; then
+# one operation at a time and whole headless runs. Prints the targets with the ratios measured in
 # this run; the raw results stay in build-bench/results. docs/PERFORMANCE.md explains the figures.
 # The machine should be otherwise idle: the figures are medians, but a busy machine moves them.
 set -euo pipefail
@@ -15,17 +15,12 @@ cmake --build "$build" --parallel 2 --target twilk twilk_micro_bench twilk_run_b
   twilk_window_probe twilk_startup_anatomy
 rm -rf "$results"
 mkdir -p "$results"
-# The load average as each part begins: the figures are only as quiet as the machine was.
+# The load average as each part begins: the figures are only as quiet as the machine was. The
+# parts that wait on other processes (the X server, start-up) go first, while the machine is as
+# quiet as it was found; the CPU-bound ones after.
 note_load() { echo "$1: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/load"; echo "bench: $1, load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
 gbench=(--benchmark_out_format=json --benchmark_counters_tabular=false)
-
-note_load "one operation at a time"
-"$build/bench/twilk_micro_bench" "${gbench[@]}" --benchmark_out="$results/micro.json" \
-  --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-
-note_load "whole headless runs"
-"$build/bench/twilk_run_bench" "${gbench[@]}" --benchmark_out="$results/run.json"
 
 echo "bench: starting Xvfb"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$results/display" 2>"$results/xvfb.log" &
@@ -38,13 +33,20 @@ done
 [[ -s "$results/display" ]] || { echo "bench: Xvfb did not start; see $results/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$results/display")"
 
+note_load "the real program on $DISPLAY"
+"$build/bench/twilk_window_probe" --starts 21 --runs 5 --anatomy 11 "$build/bench/twilk_startup_anatomy" \
+  --scratch "$results/scratch.txt" -- "$build/src/twilk" >"$results/window.json"
+
 note_load "presenting in a window on $DISPLAY"
 "$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
   --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
-note_load "the real program on $DISPLAY"
-"$build/bench/twilk_window_probe" --starts 21 --runs 5 --anatomy 11 "$build/bench/twilk_startup_anatomy" \
-  --scratch "$results/scratch.txt" -- "$build/src/twilk" >"$results/window.json"
+note_load "one operation at a time"
+"$build/bench/twilk_micro_bench" "${gbench[@]}" --benchmark_out="$results/micro.json" \
+  --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+
+note_load "whole headless runs"
+"$build/bench/twilk_run_bench" "${gbench[@]}" --benchmark_out="$results/run.json"
 
 echo
 python3 "$root/bench/summarise.py" "$results" | tee "$results/summary.md"
