@@ -87,7 +87,7 @@ def main():
               f"{100 * ratio:.2f} % ({entry['work_us']:.1f} us / {entry['yardstick_us'] / 1e3:.2f} ms a cycle) | "
               f"{verdict(ratio <= 0.10)} |")
     print(f"| 3 | process start to the picture in the window <= 150 ms | {start_ms:.1f} ms | {verdict(start_ms <= 150)} |")
-    print(f"| 4 | peak resident memory of `twilk` through a run <= 60 MB | {max(rss_mb):.1f} MB (largest of {len(rss_mb)} runs) | "
+    print(f"| 4 | peak resident memory of `twilk` through a run <= 60 MB | {max(rss_mb):.1f} MiB (largest of {len(rss_mb)} runs) | "
           f"{verdict(max(rss_mb) <= 60)} |")
     print(f"| 5 | naive reseed >= 50 x `Reseed` | {t5:.1f} x ({naive:.0f} ns / {reseed:.1f} ns) | {verdict(t5 >= 50)} |")
 
@@ -121,7 +121,7 @@ def main():
           f"(min {min(probe['start_ms']):.1f}, max {max(probe['start_ms']):.1f})")
     print(f"- a click's run, click to exit: median {twilk_run_ms:.0f} ms wall, {twilk_cpu_ms:.0f} ms CPU "
           f"(headless run in this session: {headless['run_ms']:.0f} ms)")
-    print(f"- peak resident memory over the whole process: {', '.join(f'{m:.1f}' for m in rss_mb)} MB")
+    print(f"- peak resident memory over the whole process: {', '.join(f'{m:.1f}' for m in rss_mb)} MiB")
     if probe.get("anatomy"):
         print("\nWhere start-up goes (median ms, fresh process each time):\n")
         steps = list(probe["anatomy"][0].keys())
