@@ -34,17 +34,24 @@ if(NOT WIN32)
                  "${_packaging_out}/${TWILK_APP_ID}.metainfo.xml" @ONLY)
 
   # The icon's own two images, taken out of twilk.ico rather than drawn again.
-  find_program(TWILK_CONVERT convert REQUIRED DOC "ImageMagick's convert, to take the icon's images out of twilk.ico")
+  # Needed only when the desktop files are built, not to build and run the program.
+  find_program(TWILK_CONVERT convert DOC "ImageMagick's convert, to take the icon's images out of twilk.ico")
   set(_icon "${PROJECT_SOURCE_DIR}/assets/twilk.ico")
   set(_icon_pngs)
   foreach(_image IN ITEMS "0;32" "1;16")
     list(GET _image 0 _index)
     list(GET _image 1 _side)
     set(_png "${_packaging_out}/icons/${_side}x${_side}/${TWILK_APP_ID}.png")
+    if(TWILK_CONVERT)
+      # No time chunks, so that the same icon gives the same file.
+      set(_take_image COMMAND "${TWILK_CONVERT}" "${_icon}[${_index}]" -define png:exclude-chunks=date,time "PNG32:${_png}")
+    else()
+      set(_take_image COMMAND "${CMAKE_COMMAND}" -E echo "The desktop icons need ImageMagick's convert: install imagemagick"
+                      COMMAND "${CMAKE_COMMAND}" -E false)
+    endif()
     add_custom_command(OUTPUT "${_png}"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${_packaging_out}/icons/${_side}x${_side}"
-      # No time chunks, so that the same icon gives the same file.
-      COMMAND "${TWILK_CONVERT}" "${_icon}[${_index}]" -define png:exclude-chunks=date,time "PNG32:${_png}"
+      ${_take_image}
       DEPENDS "${_icon}"
       COMMENT "Taking the ${_side}x${_side} image out of twilk.ico"
       VERBATIM)

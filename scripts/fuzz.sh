@@ -20,7 +20,7 @@ for arg in "$@"; do
   esac
 done
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" fuzz
 
 build="$root/build-fuzz"
 corpus="$root/tests/fuzz/corpus"

@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" test
 
 # The whole suite on the release build, then again with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset default >/dev/null
@@ -14,4 +14,5 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize --parallel 2
 ctest --preset sanitize --parallel 2 --timeout 900
 "$root/scripts/fuzz.sh" 60
+"$root/scripts/test-i386.sh"
 "$root/scripts/test-win32.sh"

@@ -43,14 +43,33 @@ Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> bytes) {
   return buffer;
 }
 
-Status SavePng(const PixelBuffer& pixels, const char* path) {
+Result<std::vector<std::uint8_t>> EncodePng(const PixelBuffer& pixels) {
   SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), pixels.width(),
                                                      pixels.height(), 32, pixels.PitchBytes(), SDL_PIXELFORMAT_RGB888));
   if (!view) return RunError{error::kDeviceError, std::string("Cannot prepare the image: ") + SDL_GetError()};
-  if (IMG_SavePNG(view.get(), path) != 0) {
-    return RunError{error::kDeviceError, std::string("Cannot write ") + path + ": " + IMG_GetError()};
+  // SDL has no growing memory stream: this one appends whatever SDL_image writes to a vector.
+  std::vector<std::uint8_t> bytes;
+  SDL_RWops* stream = SDL_AllocRW();
+  if (stream == nullptr) return error::OutOfMemory();
+  stream->type = SDL_RWOPS_UNKNOWN;
+  stream->hidden.unknown.data1 = &bytes;
+  stream->size = [](SDL_RWops*) -> Sint64 { return -1; };
+  stream->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+    auto& out = *static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1);
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), first, first + size * count);
+    return count;
+  };
+  stream->close = [](SDL_RWops* self) -> int {
+    SDL_FreeRW(self);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(view.get(), stream, /*freedst=*/1) != 0) {
+    return RunError{error::kDeviceError, std::string("Cannot encode the image: ") + IMG_GetError()};
   }
-  return {};
+  return bytes;
 }
 
 }  // namespace twilk

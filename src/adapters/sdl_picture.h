@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "surface/pixel_buffer.h"
 
@@ -11,6 +12,7 @@ namespace twilk {
 // Decodes a JPEG, PNG or other SDL_image format held in memory into 0x00RRGGBB pixels.
 Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> bytes);
 
-Status SavePng(const PixelBuffer& pixels, const char* path);
+// The pixels as a PNG file's bytes, made in memory so that writing them can be checked.
+Result<std::vector<std::uint8_t>> EncodePng(const PixelBuffer& pixels);
 
 }  // namespace twilk

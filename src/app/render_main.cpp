@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -136,6 +138,26 @@ struct FileClose {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Closes a file written so far with `ok`, and says on stderr why it was not written whole if it was
+// not: a full disk or a file-size limit may show only at the flush or the close.
+bool FinishWriting(std::FILE* file, const char* path, bool ok) {
+  const auto failure_now = [] { return errno != 0 ? errno : EIO; };
+  int failure = ok ? 0 : failure_now();
+  if (failure == 0 && (std::fflush(file) != 0 || std::ferror(file) != 0)) failure = failure_now();
+  if (std::fclose(file) != 0 && failure == 0) failure = failure_now();
+  if (failure != 0) std::fprintf(stderr, "twilk-render: cannot write %s: %s\n", path, std::strerror(failure));
+  return failure == 0;
+}
+
+bool WriteFile(const char* path, std::span<const std::uint8_t> bytes) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "twilk-render: cannot write %s: %s\n", path, std::strerror(errno));
+    return false;
+  }
+  return FinishWriting(file, path, std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+}
+
 int Render(const Options& options) {
   const FormDescription form = VestranDescription();
   auto picture = DecodePicture(form.picture);
@@ -198,11 +220,7 @@ int Render(const Options& options) {
   const std::uint64_t reseeds = random.reseeds() - reseeds_before;
 
   if (trace_file) {
-    const bool failed = trace->WriteFailed() || std::fflush(trace_file.get()) != 0 || std::ferror(trace_file.get());
-    if (failed || std::fclose(trace_file.release()) != 0) {
-      std::fprintf(stderr, "twilk-render: cannot write %s\n", options.trace);
-      return kExitRunError;
-    }
+    if (!FinishWriting(trace_file.release(), options.trace, !trace->WriteFailed())) return kExitRunError;
   }
   if (options.out != nullptr) {
     if (raster.pixels().width() == 0 || raster.pixels().height() == 0) {
@@ -210,16 +228,15 @@ int Render(const Options& options) {
                    options.height, options.out);
       return kExitRunError;
     }
-    if (Status saved = SavePng(raster.pixels(), options.out); !saved.ok()) return Fail(saved.error());
+    auto png = EncodePng(raster.pixels());
+    if (!png.ok()) return Fail(png.error());
+    if (!WriteFile(options.out, png.value())) return kExitRunError;
   }
   if (animation) {
     if (Status written = animation->Write(animation_file.get(), options.animate); !written.ok()) {
       return Fail(written.error());
     }
-    if (std::fclose(animation_file.release()) != 0) {
-      std::fprintf(stderr, "twilk-render: cannot write %s\n", options.animate);
-      return kExitRunError;
-    }
+    if (!FinishWriting(animation_file.release(), options.animate, true)) return kExitRunError;
   }
   std::printf("cycles=%d reseeds=%llu last_radius=%d\n", run.value().cycles, static_cast<unsigned long long>(reseeds),
               run.value().last_radius);
@@ -239,7 +256,7 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : kExitRunError;
     }
     if (arg == "--version") {
       std::printf("%s\n", kVersionLine);

@@ -5,6 +5,8 @@ picture it writes, and its handling of bad arguments.
 Usage: render_cli_test.py PATH/TO/twilk-render [unittest args]
 """
 import json
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -219,6 +221,39 @@ class ArgumentsTest(unittest.TestCase):
                 result = run("--size", "8x8", "--clock", "0", option, "/nonexistent/dir/file", check=False)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn("/nonexistent/dir/file", result.stderr)
+
+    def test_outputs_cut_short_fail_clearly(self):
+        """A full disk or a file-size limit is a failure, not a truncated file reported as written."""
+        def size_limit(limit):
+            def apply():
+                # Ignored, SIGXFSZ turns into a write failing with EFBIG, as for a program that handles it.
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            return apply
+
+        with tempfile.TemporaryDirectory() as scratch:
+            cases = [
+                ("--out", "/dev/full", None, "No space left on device"),
+                ("--trace", "/dev/full", None, "No space left on device"),
+                ("--out", f"{scratch}/run.png", 4096, "File too large"),
+                ("--trace", f"{scratch}/run.jsonl", 4096, "File too large"),
+                ("--animate", f"{scratch}/run.webp", 4096, "Cannot write"),
+            ]
+            for option, path, limit, reason in cases:
+                with self.subTest(option=option, path=path):
+                    result = subprocess.run(
+                        [RENDER, "--size", "200x200", "--clock", "0", option, path], capture_output=True, text=True,
+                        timeout=300, preexec_fn=size_limit(limit) if limit else None)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"cannot write {path}".lower(), result.stderr.lower())
+                    self.assertIn(reason, result.stderr)
+                    self.assertEqual(result.stdout, "")
+
+    def test_messages_to_a_full_disk_fail(self):
+        for args in (["--help"], ["--version"], ["--size", "8x8", "--clock", "0"]):
+            with self.subTest(args=args), open("/dev/full", "w") as full:
+                result = subprocess.run([RENDER, *args], stdout=full, stderr=subprocess.DEVNULL, timeout=300)
+                self.assertEqual(result.returncode, 1)
 
     def test_a_surface_too_large_to_allocate_is_a_run_time_error(self):
         result = run("--size", "1000000x1000000", "--clock", "0", check=False)
