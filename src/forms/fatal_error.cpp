@@ -1,17 +1,39 @@
-// The fatal-error message and SDL's message box.
-#include "forms/fatal_error.h"
-
+// The fatal-error message, and the box that shows it: the program's own on X11, SDL's elsewhere.
+//
+// SDL_syswm.h brings in Xlib, whose Status macro clashes with the program's: it is included first
+// and the macro dropped.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#undef Status
+
+#include "forms/fatal_error.h"
 
 #include <cstdio>
 
+#include "forms/window_class.h"
+#include "forms/x11_message_box.h"
+
 namespace twilk {
+namespace {
+
+unsigned long X11WindowOf(SDL_Window* window) {
+  if (window == nullptr) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
+}  // namespace
 
 std::string RunErrorMessage(const RunError& error) {
   return "Run-time error '" + std::to_string(error.number) + "':\n\n" + error.description;
 }
 
 void MessageBoxReporter::Show(std::string_view title, std::string_view message, SDL_Window* parent) {
+  // SDL's box on X11 needs a helper program (zenity) or X fonts beyond the built-in ones, either
+  // of which a fresh machine may lack; the program's own needs neither.
+  if (ShowX11MessageBox({title, message, kWindowClass, X11WindowOf(parent)}) == X11BoxOutcome::Dismissed) return;
   const std::string title_text(title);
   const std::string message_text(message);
   const SDL_MessageBoxButtonData ok = {

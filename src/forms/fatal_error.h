@@ -20,8 +20,9 @@ class FatalErrorReporter {
   virtual void Show(std::string_view title, std::string_view message, SDL_Window* parent) = 0;
 };
 
-// SDL's message box with one OK button, which Return and Escape both press. Where no box can be
-// shown (no display), it says why on stderr and returns at once.
+// A message box with one OK button, which Return and Escape both press, as does the window
+// manager's close button: drawn with Xlib wherever an X display opens, SDL's elsewhere. Where no
+// box can be shown (no display), it says why on stderr and returns at once.
 class MessageBoxReporter final : public FatalErrorReporter {
  public:
   void Show(std::string_view title, std::string_view message, SDL_Window* parent) override;

@@ -7,6 +7,7 @@
 #include "adapters/sdl_picture.h"
 #include "adapters/ttf_text_face.h"
 #include "forms/ico_decoder.h"
+#include "forms/window_class.h"
 
 namespace twilk {
 namespace {
@@ -51,6 +52,9 @@ class Form::Video {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Interrupt and terminate signals end the program as they do any other, even mid-run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL asks X11 compositors to stand aside for its windows, as a full-screen game would want;
+    // KWin then stops compositing the whole desktop for as long as the window is open.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     TolerateWakeUpsAfterClose();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError("Cannot open the display");
     auto video = std::unique_ptr<Video>(new Video);
@@ -97,6 +101,7 @@ Result<std::unique_ptr<Form>> Form::Create(const FormDescription& description) {
   if (!x11.ok()) return x11.error();
   if (x11.value()) {
     if (Status set = x11.value()->SetIcons(icons.value()); !set.ok()) return set.error();
+    if (Status set = x11.value()->SetClass(kWindowClass); !set.ok()) return set.error();
     if (Status set = x11.value()->KeepContentsOnResize(); !set.ok()) return set.error();
     if (Status set = x11.value()->LeavePlacementToWindowManager(); !set.ok()) return set.error();
     // Button and expose events come from X itself, which knows when and what.

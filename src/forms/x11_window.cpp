@@ -90,6 +90,23 @@ Status X11Window::SetIcons(std::span<const IconImage> images) {
   });
 }
 
+Status X11Window::SetClass(const char* class_name) {
+  Display* display = AsDisplay(display_);
+  XClassHint given = {};
+  const bool named = XGetClassHint(display, window_, &given) != 0;
+  std::string instance = named && given.res_name != nullptr ? given.res_name : class_name;
+  std::string name_of_class = class_name;
+  if (named) {
+    XFree(given.res_name);
+    XFree(given.res_class);
+  }
+  return Checked(display, "Cannot set up the window", [&] {
+    XClassHint hint = {instance.data(), name_of_class.data()};
+    XSetClassHint(display, window_, &hint);
+    return true;
+  });
+}
+
 Status X11Window::KeepContentsOnResize() {
   Display* display = AsDisplay(display_);
   return Checked(display, "Cannot set up the window", [&] {

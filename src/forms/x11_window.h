@@ -41,6 +41,8 @@ class X11Window {
 
   // Gives the window manager every image, where SDL would give it only one.
   Status SetIcons(std::span<const IconImage> images);
+  // Gives the window the class `class_name`, keeping the instance name SDL gave it.
+  Status SetClass(const char* class_name);
   // Keeps the shown pixels when the window changes size, so that only new parts are exposed.
   Status KeepContentsOnResize();
   // Takes back the position SDL asks for, so that the window manager places the window as it
