@@ -9,12 +9,18 @@ namespace twilk {
 
 enum class PointerButton { Primary, Other };
 
+// When a second press pairs with the first. The defaults hold where the desktop publishes none.
+struct DoubleClickLimits {
+  // A second primary press within this time of the first (strictly less) may be a double-click...
+  std::uint32_t milliseconds = 500;
+  // ... and within this many pixels of it in each direction.
+  int distance = 2;
+  friend bool operator==(const DoubleClickLimits&, const DoubleClickLimits&) = default;
+};
+
 class ClickTracker {
  public:
-  // A second primary press within this time of the first (strictly less) may be a double-click.
-  static constexpr std::uint32_t kDoubleClickMilliseconds = 500;
-  // ... and within this many pixels of it in each direction.
-  static constexpr int kDoubleClickSlop = 2;
+  explicit ClickTracker(DoubleClickLimits limits = {}) : limits_(limits) {}
 
   // `time` is in milliseconds on the platform's event clock, which may wrap around.
   void Press(PointerButton button, std::uint32_t time, int x, int y);
@@ -28,6 +34,7 @@ class ClickTracker {
     int x;
     int y;
   };
+  DoubleClickLimits limits_;
   // The press a next one could pair with as a double-click.
   std::optional<FirstPress> first_;
   // A primary press that is not a double-click is down: its release makes a click.

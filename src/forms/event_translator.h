@@ -14,8 +14,9 @@ namespace twilk {
 
 class EventTranslator {
  public:
-  // With an X11 window, buttons and exposures are read from the X events, which keep when the
-  // user pressed and what was exposed; otherwise from SDL's own events.
+  // With an X11 window, buttons, exposures and sizes are read from the X events, which keep when
+  // the user pressed, what was exposed and every size in order with the rest; otherwise from
+  // SDL's own events. There the desktop's double-click limits are used too, where it has any.
   EventTranslator(SDL_Window* window, std::optional<X11Window> x11);
 
   // `client` is the client area as the core has it now: a repaint is clipped to it.
@@ -23,12 +24,17 @@ class EventTranslator {
 
  private:
   std::optional<FormEvent> Pointer(const PointerInput& input);
+  std::optional<FormEvent> Size(const SizeInput& input);
   std::optional<FormEvent> OnWindowEvent(const SDL_WindowEvent& event, const Rect& client);
+  // The window's size as of the event being translated, minimised or not.
+  SizeInput WindowSize() const;
 
   SDL_Window* window_;
   Uint32 window_id_;
   std::optional<X11Window> x11_;
   ClickTracker clicks_;
+  // With X11, the size the X events have reached; SDL's own is already that of the latest one.
+  SizeInput x11_size_;
   bool minimised_ = false;
 };
 

@@ -163,8 +163,10 @@ Status Form::Handle(const FormEvent& event, const ClickHandler& on_click) {
     return presenter_.Present(std::span<const Rect>(&repaint->area, 1));
   }
   const auto& resize = std::get<ResizeEvent>(event);
-  // Every size event comes with a new, empty framebuffer, even when the size ends up where it was
-  // (SDL keeps only the last of several pending size events): all of it is shown again, once.
+  // Every size event comes with a new, empty framebuffer, even when the size ends up where it was:
+  // all of it is shown again. SDL has read the later sizes already, so its framebuffer may be of
+  // one of those; the presenter shows what the two have in common, and the last of the size events
+  // shows all of it.
   if (Status resized = surface_.Resize(resize.width, resize.height); !resized.ok()) return resized;
   return presenter_.PresentAll();
 }

@@ -133,6 +133,38 @@ Status X11Window::LeavePlacementToWindowManager() {
   return status;
 }
 
+std::vector<std::uint8_t> X11Window::DesktopSettings() const {
+  Display* display = AsDisplay(display_);
+  std::vector<std::uint8_t> settings;
+  // The owner may go away between the two requests, or never have been there: no settings then,
+  // never an error, since the defaults serve as well.
+  const Status read = Checked(display, "Cannot read the desktop's settings", [&] {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window_, &attributes) == 0) return true;
+    const std::string selection_name = "_XSETTINGS_S" + std::to_string(XScreenNumberOfScreen(attributes.screen));
+    const Atom selection = XInternAtom(display, selection_name.c_str(), True);
+    const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", True);
+    if (selection == None || property == None) return true;
+    const Window owner = XGetSelectionOwner(display, selection);
+    if (owner == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    // Settings daemons publish a few kilobytes; a megabyte is plenty and bounds what is read.
+    if (XGetWindowProperty(display, owner, property, 0, 1L << 18, False, property, &type, &format, &items, &left,
+                           &data) == Success &&
+        type == property && format == 8 && data != nullptr) {
+      settings.assign(data, data + items);
+    }
+    if (data != nullptr) XFree(data);
+    return true;
+  });
+  if (!read.ok()) return {};
+  return settings;
+}
+
 std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
   if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
   const XEvent& event = message.msg.x11.event;
@@ -149,6 +181,11 @@ std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
       const XExposeEvent& expose = event.xexpose;
       if (expose.window != window_) return std::nullopt;
       return ExposeInput{{expose.x, expose.y, expose.width, expose.height}};
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& configure = event.xconfigure;
+      if (configure.window != window_) return std::nullopt;
+      return SizeInput{configure.width, configure.height};
     }
     default:
       return std::nullopt;

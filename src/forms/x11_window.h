@@ -1,12 +1,14 @@
-// The window's X11 side: the icons SDL cannot set, and the X events SDL passes through that carry
-// what SDL's own events lose (when a button was pressed, which rectangle was exposed). Only this
-// file and its .cpp see Xlib.
+// The window's X11 side: the icons SDL cannot set, the desktop's settings, and the X events SDL
+// passes through that carry what SDL's own events lose (when a button was pressed, which rectangle
+// was exposed, every size the window went through and in what order). Only this file and its .cpp
+// see Xlib.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <variant>
+#include <vector>
 
 #include "forms/click_tracker.h"
 #include "forms/ico_decoder.h"
@@ -27,7 +29,12 @@ struct PointerInput {
 struct ExposeInput {
   Rect area;
 };
-using X11Input = std::variant<PointerInput, ExposeInput>;
+// The window's size as the X server set it; SDL keeps only the latest of these.
+struct SizeInput {
+  int width = 0;
+  int height = 0;
+};
+using X11Input = std::variant<PointerInput, ExposeInput, SizeInput>;
 
 // Installs, before the display is opened, the X error handler the program keeps: it lets pass the
 // one error a closing window can leave behind (SDL's wake-up message reaching the window after it
@@ -48,6 +55,8 @@ class X11Window {
   // Takes back the position SDL asks for, so that the window manager places the window as it
   // places any other.
   Status LeavePlacementToWindowManager();
+  // The raw XSETTINGS property of the window's screen; empty where no settings daemon runs.
+  std::vector<std::uint8_t> DesktopSettings() const;
   // The input in an X event SDL passed through, if it is one the window cares about.
   std::optional<X11Input> Read(const SDL_SysWMmsg& message) const;
 

@@ -185,6 +185,7 @@ class Xlib:
         lib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         lib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
                                         ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        lib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
         self._lib = lib
         self._xtest = None
         # Xlib's own handler ends the process, which would leave the server and the program
@@ -331,6 +332,17 @@ class Xlib:
         self._lib.XChangeProperty(self._display, window, atom(b"_NET_WM_STATE"), atom(b"ATOM"), 32, 0,
                                   ctypes.cast(states, ctypes.c_void_p), 1 if hidden else 0)
         self._lib.XSync(self._display, 0)
+
+    def publish_settings(self, settings):
+        """Takes the XSETTINGS selection of screen 0 and publishes `settings` (the property's
+        bytes) as a settings daemon does; they stay published while this connection is open."""
+        atom = lambda name: self._lib.XInternAtom(self._display, name, 0)
+        owner = self._lib.XCreateSimpleWindow(self._display, self.root, 0, 0, 1, 1, 0, 0, 0)
+        prop = atom(b"_XSETTINGS_SETTINGS")
+        self._lib.XChangeProperty(self._display, owner, prop, prop, 8, 0, settings, len(settings))
+        self._lib.XSetSelectionOwner(self._display, atom(b"_XSETTINGS_S0"), owner, 0)
+        self._lib.XSync(self._display, 0)
+        check(not self.errors, f"X errors while publishing the settings: {self.errors}")
 
     def request_close(self, window):
         """What a window manager sends when the user closes the window."""

@@ -12,6 +12,7 @@ on the expected lines, untouched picture elsewhere), never a pixel-exact golden 
 
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -210,6 +211,41 @@ def test_double_click(session):
     ratio = double / single
     check(0.6 < ratio < 1.5, f"a double-click cost {ratio:.2f} runs")
     print(f"  one run {single:.2f} s CPU; a double-click {double:.2f} s")
+
+
+def xsettings(integers, strings):
+    """An XSETTINGS property, least significant byte first, with these integer and string settings."""
+    def padded(data):
+        return data + bytes(-len(data) % 4)
+
+    def header(kind, name):
+        return struct.pack("<BxH", kind, len(name)) + padded(name.encode()) + struct.pack("<I", 0)
+
+    body = b"".join(header(0, name) + struct.pack("<i", value) for name, value in integers.items())
+    body += b"".join(header(1, name) + struct.pack("<I", len(value)) + padded(value.encode())
+                     for name, value in strings.items())
+    return struct.pack("<B3xII", 0, 1, len(integers) + len(strings)) + body
+
+
+def test_desktop_double_click(session):
+    """Where the desktop publishes a longer double-click time and a wider distance, two clicks a
+    second and 6 pixels apart are a double-click: one run, where the defaults would make two."""
+    session.desktop.x.publish_settings(xsettings({"Net/DoubleClickTime": 2000, "Net/DoubleClickDistance": 8},
+                                                 {"Net/ThemeName": "Adwaita"}))
+    twilk = session.start()
+    session.desktop.xdotool("windowsize", twilk.window, 200, 150)
+    poll("the window to be 200 x 150", lambda: session.desktop.x.geometry(twilk.window)[2:4] == (200, 150), 10)
+    # Far from the pair below, so that its press cannot pair with theirs.
+    single = session.one_run(at=(20, 20))
+    before = twilk.wait_idle()
+    twilk.click(100, 75)
+    time.sleep(1.0)
+    twilk.click(106, 75)
+    twilk.wait_cpu(before + 0.02)
+    pair = twilk.wait_idle() - before
+    ratio = pair / single
+    print(f"  one run {single:.2f} s CPU; two clicks 1 s and 6 px apart {pair:.2f} s")
+    check(0.6 < ratio < 1.5, f"two clicks 1 s and 6 px apart, published limits 2000 ms and 8 px, cost {ratio:.2f} runs")
 
 
 def test_clicks_during_run(session):

@@ -41,10 +41,11 @@ struct Case {
   std::vector<Step> steps;
   // One entry per release, in order: does it complete a click?
   std::vector<bool> clicks;
+  DoubleClickLimits limits = {};  // as the desktop publishes them; else 500 ms and 2 pixels
 };
 
-std::vector<bool> Replay(const std::vector<Step>& steps) {
-  ClickTracker tracker;
+std::vector<bool> Replay(const std::vector<Step>& steps, DoubleClickLimits limits) {
+  ClickTracker tracker(limits);
   std::vector<bool> clicks;
   for (const Step& step : steps) {
     if (step.press) {
@@ -58,7 +59,7 @@ std::vector<bool> Replay(const std::vector<Step>& steps) {
 
 class ClickTrackerTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ClickTrackerTest, ReleasesThatClick) { EXPECT_EQ(Replay(GetParam().steps), GetParam().clicks); }
+TEST_P(ClickTrackerTest, ReleasesThatClick) { EXPECT_EQ(Replay(GetParam().steps, GetParam().limits), GetParam().clicks); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ClickTrackerTest,
@@ -83,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
              {false, false}},
         Case{"ReleaseWithoutPressDoesNotClick", {Release()}, {false}},
         Case{"ClockWrapsBetweenThePresses", Join({Tap(0xFFFFFF00u), Tap(0x50u)}), {true, false}},
-        Case{"ClockGoingBackIsNotADoubleClick", Join({Tap(5000), Tap(4900)}), {true, true}}),
+        Case{"ClockGoingBackIsNotADoubleClick", Join({Tap(5000), Tap(4900)}), {true, true}},
+        // Limits the desktop published.
+        Case{"ALongerTimePairsSlowerPresses", Join({Tap(1000), Tap(2199)}), {true, false}, {1200, 2}},
+        Case{"ALongerTimeIsStillStrict", Join({Tap(1000), Tap(2200)}), {true, true}, {1200, 2}},
+        Case{"AShorterTime", Join({Tap(1000), Tap(1300)}), {true, true}, {250, 2}},
+        Case{"AWiderDistance", Join({Tap(1000, 100, 100), Tap(1100, 108, 92)}), {true, false}, {500, 8}},
+        Case{"AWiderDistanceReached", Join({Tap(1000, 100, 100), Tap(1100, 100, 109)}), {true, true}, {500, 8}},
+        Case{"NoDistanceNeedsTheSamePixel", Join({Tap(1000, 100, 100), Tap(1100, 101, 100), Tap(1200, 101, 100)}),
+             {true, true, false}, {500, 0}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
