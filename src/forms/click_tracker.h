@@ -18,12 +18,17 @@ struct DoubleClickLimits {
   friend bool operator==(const DoubleClickLimits&, const DoubleClickLimits&) = default;
 };
 
+// Whether the platform itself judged a press to be the second of a double-click (Windows and the
+// browser do, with their own settings); where it did not, the tracker judges by time and distance.
+enum class DoubleClickJudgement { ByTimeAndDistance, First, Second };
+
 class ClickTracker {
  public:
   explicit ClickTracker(DoubleClickLimits limits = {}) : limits_(limits) {}
 
   // `time` is in milliseconds on the platform's event clock, which may wrap around.
-  void Press(PointerButton button, std::uint32_t time, int x, int y);
+  void Press(PointerButton button, std::uint32_t time, int x, int y,
+             DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance);
   // True when this release completes a click: it ends a primary press that was not the second
   // press of a double-click, and happens inside the client area.
   bool Release(PointerButton button, bool inside_client_area);

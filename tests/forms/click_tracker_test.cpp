@@ -20,12 +20,15 @@ struct Step {
   int x;
   int y;
   bool inside = true;  // for releases: within the client area
+  DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance;
 };
 
 Step Press(std::uint32_t time, int x = 100, int y = 100, PointerButton button = kPrimary) {
   return {true, button, time, x, y};
 }
 Step Release(PointerButton button = kPrimary, bool inside = true) { return {false, button, 0, 0, 0, inside}; }
+// A press the platform itself judged.
+Step Judged(std::uint32_t time, DoubleClickJudgement judged) { return {true, kPrimary, time, 100, 100, true, judged}; }
 
 // A press and release of the primary button at one time and place.
 std::vector<Step> Tap(std::uint32_t time, int x = 100, int y = 100) { return {Press(time, x, y), Release()}; }
@@ -49,7 +52,7 @@ std::vector<bool> Replay(const std::vector<Step>& steps, DoubleClickLimits limit
   std::vector<bool> clicks;
   for (const Step& step : steps) {
     if (step.press) {
-      tracker.Press(step.button, step.time, step.x, step.y);
+      tracker.Press(step.button, step.time, step.x, step.y, step.judged);
     } else {
       clicks.push_back(tracker.Release(step.button, step.inside));
     }
@@ -92,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AWiderDistance", Join({Tap(1000, 100, 100), Tap(1100, 108, 92)}), {true, false}, {500, 8}},
         Case{"AWiderDistanceReached", Join({Tap(1000, 100, 100), Tap(1100, 100, 109)}), {true, true}, {500, 8}},
         Case{"NoDistanceNeedsTheSamePixel", Join({Tap(1000, 100, 100), Tap(1100, 101, 100), Tap(1200, 101, 100)}),
-             {true, true, false}, {500, 0}}),
+             {true, true, false}, {500, 0}},
+        // The platform's own judgement, whatever the time and distance.
+        Case{"ThePlatformsSecondPressDoesNotClick",
+             Join({Tap(1000), {Judged(9000, DoubleClickJudgement::Second), Release()}}), {true, false}},
+        Case{"ThePlatformsFirstPressClicks", Join({Tap(1000), {Judged(1010, DoubleClickJudgement::First), Release()}}),
+             {true, true}},
+        Case{"APlatformsSecondPressWithNoFirstStillDoesNotClick",
+             {Judged(1000, DoubleClickJudgement::Second), Release()}, {false}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
