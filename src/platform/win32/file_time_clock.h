@@ -13,7 +13,8 @@ namespace twilk::win32 {
 class FileTimeClock final : public TimeOfDayClock {
  public:
   FileTimeClock();
-  std::int64_t NanosecondsSinceMidnight() override;
+  void Read(ClockReading& reading) override;
+  std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
 
  private:
   // GetSystemTimePreciseAsFileTime from Windows 8 on, else the coarser GetSystemTimeAsFileTime.
