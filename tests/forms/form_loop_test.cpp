@@ -60,11 +60,30 @@ class ScriptedPort final : public Port {
   std::vector<std::string> fatal;
 };
 
+PointerInput Pointer(bool pressed, PointerButton button, std::uint32_t time, int x, int y,
+                     DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance) {
+  PointerInput input;
+  input.pressed = pressed;
+  input.button = button;
+  input.time = time;
+  input.x = x;
+  input.y = y;
+  input.judged = judged;
+  return input;
+}
 PointerInput Press(std::uint32_t time, int x = 5, int y = 5,
                    DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance) {
-  return {true, PointerButton::Primary, time, x, y, judged};
+  return Pointer(true, PointerButton::Primary, time, x, y, judged);
 }
-PointerInput Release(std::uint32_t time, int x = 5, int y = 5) { return {false, PointerButton::Primary, time, x, y}; }
+PointerInput Release(std::uint32_t time, int x = 5, int y = 5) {
+  return Pointer(false, PointerButton::Primary, time, x, y);
+}
+// A release the port judged against the client area as it had it then.
+PointerInput ReleaseIn(SizeInput client, int x, int y) {
+  PointerInput input = Release(10, x, y);
+  input.client = client;
+  return input;
+}
 
 // A handler that notes the surface's size at each run and draws a dot at the top-left.
 struct RunLog {
@@ -117,8 +136,8 @@ TEST(FormLoopTest, WhichInputsMakeARun) {
       {"press and release inside", {Press(0), Release(10)}, 1},
       {"release outside the client area", {Press(0), Release(10, 25, 5)}, 0},
       {"release without a press", {Release(10)}, 0},
-      {"another button's release", {Press(0), PointerInput{false, PointerButton::Other, 10, 5, 5}}, 0},
-      {"another button pressed between", {Press(0), PointerInput{true, PointerButton::Other, 5, 5, 5}, Release(10)}, 0},
+      {"another button's release", {Press(0), Pointer(false, PointerButton::Other, 10, 5, 5)}, 0},
+      {"another button pressed between", {Press(0), Pointer(true, PointerButton::Other, 5, 5, 5), Release(10)}, 0},
       {"double-click by time and distance", {Press(0), Release(10), Press(300, 7, 6), Release(310)}, 1},
       {"second press too late", {Press(0), Release(10), Press(500), Release(510)}, 2},
       {"second press too far", {Press(0), Release(10), Press(100, 8, 5), Release(110, 8, 5)}, 2},
@@ -127,6 +146,8 @@ TEST(FormLoopTest, WhichInputsMakeARun) {
       {"a triple click", {Press(0), Release(10), Press(100), Release(110), Press(200), Release(210)}, 2},
       {"a press before the window shrank, released outside it", {Press(0), SizeInput{4, 4}, Release(10)}, 0},
       {"minimised: no client area", {SizeInput{0, 0}, Press(0, 0, 0), Release(10, 0, 0)}, 0},
+      {"the port's client area is smaller", {Press(0), ReleaseIn({4, 4}, 5, 5)}, 0},
+      {"the port's client area is larger", {Press(0, 30, 5), ReleaseIn({40, 10}, 30, 5)}, 1},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.name);

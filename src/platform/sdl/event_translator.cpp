@@ -48,7 +48,12 @@ void EventTranslator::Translate(const SDL_Event& event, std::deque<RawInput>& in
       if (x11_ || event.button.windowID != window_id_) return;
       const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
       const PointerButton button = event.button.button == SDL_BUTTON_LEFT ? PointerButton::Primary : PointerButton::Other;
-      PointerInput pointer{pressed, button, event.button.timestamp, event.button.x, event.button.y};
+      PointerInput pointer;
+      pointer.pressed = pressed;
+      pointer.button = button;
+      pointer.time = event.button.timestamp;
+      pointer.x = event.button.x;
+      pointer.y = event.button.y;
       // SDL keeps only the latest of several pending size changes, and may queue it behind this
       // release: the release is judged against the window's size as SDL has it now.
       if (!pressed) pointer.client = SdlWindowSize(window_);
