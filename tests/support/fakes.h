@@ -10,6 +10,7 @@
 #include "surface/drawing_surface.h"
 #include "surface/random_source.h"
 #include "surface/text_face.h"
+#include "support/printers.h"
 
 namespace twilk::testing {
 
