@@ -33,6 +33,9 @@ class WineSession(e2e.Session):
     """A test's desktop and program, with a Wine session of its own that ends with it (Wine
     takes the screen's size from the first display its server meets)."""
 
+    # Wine names every window's X11 class after the executable; a Windows program has no say.
+    window_class = ("twilk.exe", "twilk.exe")
+
     def __init__(self, launcher, wine_run, env):
         super().__init__(launcher)
         self.wine_run = wine_run
