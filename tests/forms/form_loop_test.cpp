@@ -47,6 +47,7 @@ class ScriptedPort final : public Port {
   void ShowFatal(std::string_view title, std::string_view message) override {
     fatal.push_back(std::string(title) + "|" + std::string(message));
   }
+  void SetImmediateHandler(ImmediateHandler handler) override { immediate = std::move(handler); }
 
   bool fail_picture = false;
   bool fail_face = false;
@@ -58,6 +59,7 @@ class ScriptedPort final : public Port {
   std::vector<std::vector<Rect>> presents;
   SizeInput shown_size;
   std::vector<std::string> fatal;
+  ImmediateHandler immediate;
 };
 
 PointerInput Pointer(bool pressed, PointerButton button, std::uint32_t time, int x, int y,
@@ -255,6 +257,34 @@ TEST(FormLoopTest, OneRandomSourceLivesAcrossRunsAndReadsThePortsClock) {
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[0], sources[1]);
   EXPECT_GE(port.clock.reads, 2u);
+}
+
+TEST(FormLoopTest, ThePortMayHaveAnExposeOrASizeHandledAtOnceWhileTheLoopLives) {
+  ScriptedPort port;
+  {
+    auto opened = FormLoop::Open(VestranDescription(), port);
+    ASSERT_TRUE(opened.ok());
+    FormLoop& loop = *opened.value();
+    ASSERT_TRUE(port.immediate);
+    RunLog log;
+    ASSERT_FALSE(loop.Handle(Press(0), log.Handler()));
+    ASSERT_FALSE(loop.Handle(Release(10), log.Handler()));
+    port.presents.clear();
+
+    EXPECT_FALSE(port.immediate(ExposeInput{{0, 0, 2, 2}}));
+    EXPECT_EQ(loop.surface().pixels().ColourAt(0, 0), Colour(0x000102));
+    EXPECT_FALSE(port.immediate(SizeInput{12, 8}));
+    EXPECT_EQ(loop.surface().pixels().Bounds(), (Rect{0, 0, 12, 8}));
+    EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 2, 2}}, {{0, 0, 12, 8}}}));
+
+    // An error ends the program there: shown once, and the loop's next input only finds it over.
+    EXPECT_TRUE(port.immediate(SizeInput{1 << 20, 1 << 20}));
+    EXPECT_TRUE(port.immediate(ExposeInput{{0, 0, 2, 2}}));
+    EXPECT_EQ(port.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '7':\n\nOut of memory"}));
+    EXPECT_EQ(loop.Handle(CloseInput{}, log.Handler()), 1);
+    EXPECT_EQ(port.fatal.size(), 1u);
+  }
+  EXPECT_FALSE(port.immediate);
 }
 
 }  // namespace
