@@ -44,9 +44,9 @@ struct Case {
   std::vector<Step> steps;
   // One entry per release, in order: does it complete a click?
   std::vector<bool> clicks;
-  DoubleClickLimits limits = {  // GoogleTest prints a case by its name rather than its bytes.
+  DoubleClickLimits limits = {};  // as the desktop publishes them; else 500 ms and 2 pixels
+  // GoogleTest prints a case by its name rather than its bytes.
   friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-};  // as the desktop publishes them; else 500 ms and 2 pixels
 };
 
 std::vector<bool> Replay(const std::vector<Step>& steps, DoubleClickLimits limits) {
