@@ -1,6 +1,8 @@
 // From SDL and X events to the forms loop's raw inputs.
 #include "platform/sdl/event_translator.h"
 
+#include <limits>
+
 #include "platform/sdl/xsettings.h"
 
 namespace twilk {
@@ -97,12 +99,11 @@ void EventTranslator::OnWindowEvent(const SDL_WindowEvent& event, std::deque<Raw
       minimised_ = false;
       return inputs.push_back(WindowSize());
     }
-    case SDL_WINDOWEVENT_EXPOSED: {
-      // X11 says which rectangles were exposed; elsewhere the whole client area is.
+    case SDL_WINDOWEVENT_EXPOSED:
+      // X11 says which rectangles were exposed; elsewhere the whole client area is, as the loop
+      // has it (a size SDL has already taken may still be queued): it clips this to its own.
       if (x11_) return;
-      const SizeInput size = SdlWindowSize(window_);
-      return inputs.push_back(ExposeInput{{0, 0, size.width, size.height}});
-    }
+      return inputs.push_back(ExposeInput{{0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}});
     case SDL_WINDOWEVENT_CLOSE:
       return inputs.push_back(CloseInput{});
     default:
