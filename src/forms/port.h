@@ -57,8 +57,8 @@ struct PointerInput {
   int y = 0;
   DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance;
   // For a release: the client area as the platform had it then, where its size inputs may come
-  // out of order with the releases (SDL without X11 keeps only the latest size); otherwise the
-  // loop judges against the size the inputs have told it so far.
+  // out of order with the releases (a platform that keeps only the latest pending size); otherwise
+  // the loop judges against the size the inputs have told it so far.
   std::optional<SizeInput> client;
 };
 struct ExposeInput {
