@@ -10,6 +10,14 @@ set(TWILK_SCREENSHOT_URL "" CACHE STRING "Web address of docs/screenshot.png for
 
 set(_packaging_out "${PROJECT_BINARY_DIR}/packaging")
 
+if(WIN32)
+  # The Windows zip: the program with the README and the picture's credit beside it.
+  install(TARGETS twilk RUNTIME DESTINATION .)
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+  install(FILES "${PROJECT_SOURCE_DIR}/assets/README.md" DESTINATION . RENAME CREDITS.md)
+  return()
+endif()
+
 foreach(_program IN ITEMS twilk twilk-render)
   if(TARGET ${_program})
     install(TARGETS ${_program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")

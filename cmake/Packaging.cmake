@@ -1,5 +1,6 @@
 # CPack: `cpack -G DEB` in the build directory makes twilk_<version>_<arch>.deb from the install
-# rules (cmake/Install.cmake). Checked by tests/desktop/deb_test.sh, lintian included.
+# rules (cmake/Install.cmake), checked by tests/desktop/deb_test.sh, lintian included; in a Windows
+# build (`cpack --preset win32`), twilk-<version>-win32.zip.
 
 set(TWILK_MAINTAINER "The VESTRAN TWILK developers <twilk@vestran.invalid>"
     CACHE STRING "Maintainer named in the packages: whoever builds them for others")
@@ -33,7 +34,13 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "twilk-render runs the same animation without a window and writes the result\n"
   "as a picture, a JSON Lines trace or an animated WebP.")
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
-if(NOT WIN32)
+if(WIN32)
+  # twilk-<version>-win32.zip, the files at its top (the release is linked stripped already).
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME "twilk-${PROJECT_VERSION}-win32")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES OFF)
+else()
   set(CPACK_GENERATOR "DEB")
 endif()
 

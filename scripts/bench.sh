@@ -11,8 +11,9 @@ build="$root/build-bench"
 results="$build/results"
 
 "$root/scripts/setup.sh" "$root/bench/debian-packages"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWILK_BUILD_BENCH=ON -DTWILK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel 2 --target twilk twilk-render twilk_micro_bench twilk_run_bench twilk_window_bench \
+cd "$root"
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target twilk twilk-render twilk_micro_bench twilk_run_bench twilk_window_bench \
   twilk_window_probe twilk_startup_anatomy twilk_bare_clock_reads
 rm -rf "$results"
 mkdir -p "$results"

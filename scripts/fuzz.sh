@@ -24,8 +24,9 @@ done
 
 build="$root/build-fuzz"
 corpus="$root/tests/fuzz/corpus"
-CXX=clang++-14 cmake -S "$root/tests/fuzz" -B "$build" >/dev/null
-nice cmake --build "$build" --parallel 2 >/dev/null
+cd "$root"
+cmake --preset fuzz >/dev/null
+nice cmake --build --preset fuzz >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

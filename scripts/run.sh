@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWILK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build" --parallel 2 --target twilk
+cd "$root"
+cmake --preset run >/dev/null
+cmake --build --preset run
 exec "$root/build/src/twilk" "$@"

@@ -11,5 +11,5 @@ emulator=
 if ! "$root/scripts/runs-i386.sh"; then emulator=$(command -v qemu-i386); fi
 echo "test-i386: ${emulator:-natively}"
 cmake --preset i386 -DTWILK_I386_EMULATOR="$emulator" >/dev/null
-nice cmake --build --preset i386 --parallel 2
-ctest --preset i386 --parallel 2 --timeout 900
+nice cmake --build --preset i386
+ctest --preset i386

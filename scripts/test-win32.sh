@@ -14,11 +14,9 @@ if [[ -x /usr/lib/wine/wine ]] && /usr/lib/wine/wine --version >/dev/null 2>&1; 
 else
   arch=x86_64
 fi
-build="$root/build-win32-tests-$arch"
-echo "test-win32: tests built for $arch in $build"
-nice cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-  -DTWILK_MINGW_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWILK_BUILD_TESTS=OFF \
-  -DTWILK_WIN32_TESTS=ON -DTWILK_WIN32_RELEASE_DIR="$root/build-win32" >/dev/null
-nice cmake --build "$build" --parallel 2
-ctest --test-dir "$build/tests/platform/win32" --output-on-failure --parallel 2 --timeout 900
+echo "test-win32: tests built for $arch in $root/build-win32-tests-$arch"
+cd "$root"
+nice cmake --preset "win32-tests-$arch" >/dev/null
+nice cmake --build --preset "win32-tests-$arch"
+ctest --preset "win32-tests-$arch"
 echo "test-win32: done in $(( $(date +%s) - started )) s"

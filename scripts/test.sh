@@ -6,13 +6,8 @@ cd "$root"
 "$root/scripts/setup.sh" test
 
 # The whole suite on the release build, then again with AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake --preset default >/dev/null
-cmake --build --preset default --parallel 2
-ctest --preset default --parallel 2 --timeout 900
-
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize --parallel 2
-ctest --preset sanitize --parallel 2 --timeout 900
+cmake --workflow --preset default
+cmake --workflow --preset sanitize
 "$root/scripts/fuzz.sh" 60
 "$root/scripts/test-i386.sh"
 "$root/scripts/test-win32.sh"
