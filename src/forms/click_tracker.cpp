@@ -5,7 +5,7 @@
 
 namespace twilk {
 
-void ClickTracker::Press(PointerButton button, std::uint32_t time, int x, int y) {
+void ClickTracker::Press(PointerButton button, std::uint32_t time, int x, int y, DoubleClickJudgement judged) {
   if (button != PointerButton::Primary) {
     // Another button between two presses breaks the pair.
     first_.reset();
@@ -13,8 +13,11 @@ void ClickTracker::Press(PointerButton button, std::uint32_t time, int x, int y)
     return;
   }
   // Unsigned subtraction keeps working across the clock's wrap-around.
-  const bool is_double = first_ && time - first_->time < kDoubleClickMilliseconds &&
-                         std::abs(x - first_->x) <= kDoubleClickSlop && std::abs(y - first_->y) <= kDoubleClickSlop;
+  const bool is_double =
+      judged == DoubleClickJudgement::ByTimeAndDistance
+          ? first_ && time - first_->time < limits_.milliseconds &&
+                         std::abs(x - first_->x) <= limits_.slop && std::abs(y - first_->y) <= limits_.slop
+          : judged == DoubleClickJudgement::Second;
   if (is_double) {
     // A third press starts afresh rather than pairing with the second.
     first_.reset();
