@@ -195,7 +195,7 @@ class PageTest(unittest.TestCase):
         finally:
             driver.quit()
         urls = browser.net_log_urls(log, self.server.url + 'index.html')
-        for name in ('index.html', 'worker.js', 'twilk.js', 'twilk.wasm', 'DejaVuSans.ttf', 'favicon.ico'):
+        for name in ('index.html', 'twilk.js', 'twilk.wasm', 'picture.jpg', 'DejaVuSans.ttf', 'favicon.ico'):
             self.assertIn(self.server.url + name, urls)
         self.assertEqual([u for u in urls if not u.startswith(self.server.url)], [])
         self.assertEqual([p for p in self.server.paths if not p.startswith(browser.PREFIX)], [])

@@ -7,12 +7,13 @@
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
   const context = canvas.getContext('2d', {alpha: false});
-  const worker = new Worker('worker.js' + location.search);
+  const worker = new Worker('twilk.js' + location.search);
 
   // What happened, for whoever looks: the runs, the frames, the end.
   const state = window.twilk = {
-    opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null,
-    benchClock: null, benchClockDone: null,
+    opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null, clockReads: null,
+    // The benchmark's baseline: this many bare clock reads in the worker, timed there.
+    readClock: (count) => post({type: 'bench-clock', count}),
   };
   let clientWidth = canvas.width;
   let clientHeight = canvas.height;
@@ -73,7 +74,7 @@
       case 'run': state.runs.push(message); break;
       case 'fatal': fatal(message.title, message.message); break;
       case 'ended': if (state.ended === null) state.ended = message.status; break;
-      case 'bench-clock': state.benchClock = message; if (state.benchClockDone) state.benchClockDone(message); break;
+      case 'bench-clock': state.clockReads = message; break;
     }
   };
 

@@ -1,23 +1,25 @@
 // The program's own thread. It owns the form; the page only forwards input and shows frames.
 // A click runs the whole animation inside one message, so what the user does meanwhile waits in
 // this worker's queue and is handled in order afterwards, each click a new run.
-'use strict';
-
-importScripts('twilk.js');
+// The build appends this to twilk.js, after the module's loader (createTwilk): the worker is one
+// file to fetch before the program and its font can be asked for.
 
 // For the browser tests only: ?fail=picture gives the program a picture that will not decode,
 // ?fail=face a font that will not load.
+(() => {
+'use strict';
+
 const fail = new URLSearchParams(self.location.search).get('fail');
 const kFontFamily = 'VESTRAN TWILK DejaVu Sans';  // our own name: never a font installed locally
 const kGoingOn = -1;
 
 let program = null;
 let ended = false;
-const early = [];  // inputs that came while the program was still loading
+const waiting = [];  // inputs that came while the program was still loading
 
 self.onmessage = (event) => {
   if (program) handle(event.data);
-  else early.push(event.data);
+  else waiting.push(event.data);
 };
 
 function handle(message) {
@@ -78,12 +80,32 @@ async function loadFont() {
   }
 }
 
+// The picture the program carries is also beside the page: decoding that copy can begin at once,
+// while the program itself still loads. It stands for the program's picture only when the bytes
+// are the same.
+function decodeEarly() {
+  return fetch('picture.jpg')
+    .then((response) => (response.ok ? response.arrayBuffer() : null))
+    .then((buffer) => (buffer ? decode(new Uint8Array(buffer)).then((picture) => ({bytes: new Uint8Array(buffer), picture})) : null))
+    .catch(() => null);
+}
+
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 async function start() {
   const fontLoading = loadFont();
+  const early = decodeEarly();
   const module = await createTwilk();
   const bytes = module._twilk_web_picture(fail === 'picture' ? 1 : 0);
   const length = module._twilk_web_picture_length();
-  const [picture, fontFamily] = await Promise.all([decode(module.HEAPU8.slice(bytes, bytes + length)), fontLoading]);
+  const carried = module.HEAPU8.slice(bytes, bytes + length);
+  const beside = await early;
+  const picture = beside && sameBytes(beside.bytes, carried) ? beside.picture : await decode(carried);
+  const fontFamily = await fontLoading;
   module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily};
   program = module;
   const status = module._twilk_web_open();
@@ -92,7 +114,7 @@ async function start() {
     end(status);
     return;
   }
-  while (early.length && !ended) handle(early.shift());
+  while (waiting.length && !ended) handle(waiting.shift());
 }
 
 start().catch((error) => {
@@ -100,3 +122,4 @@ start().catch((error) => {
   postMessage({type: 'fatal', title: 'VESTRAN TWILK', message: 'The program could not start: ' + error});
   end(1);
 });
+})();
