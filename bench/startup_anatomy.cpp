@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "adapters/sdl_picture.h"
-#include "adapters/ttf_text_face.h"
+#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/ttf_text_face.h"
 #include "app/vestran.h"
 #include "forms/ico_decoder.h"
-#include "forms/window_presenter.h"
+#include "platform/sdl/window_presenter.h"
 #include "surface/raster_surface.h"
 
 namespace {

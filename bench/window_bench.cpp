@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "forms/window_presenter.h"
+#include "platform/sdl/window_presenter.h"
 #include "support/fixtures.h"
 #include "support/run_measure.h"
 #include "support/x_round_trip.h"

@@ -15,7 +15,7 @@
 //
 // Prints one JSON object: {"anatomy": [{...}, ...], "start_ms": [...], "runs": [{...}, ...]}.
 // The program's headers come first: Xlib defines Status as a macro.
-#include "adapters/sdl_picture.h"
+#include "platform/sdl/sdl_picture.h"
 #include "app/vestran.h"
 
 #include <X11/Xatom.h>

@@ -3,8 +3,7 @@
 
 include(GNUInstallDirs)
 
-# Reverse-DNS id of the desktop entry, the icon and the metadata. Change it here only.
-set(TWILK_APP_ID "io.github.vestran.twilk")
+# The entry, the icon and the metadata are named after TWILK_APP_ID (cmake/AppId.cmake).
 # The metadata can show docs/screenshot.png once it has a public web address (AppStream takes
 # only web URLs for screenshots), e.g. -DTWILK_SCREENSHOT_URL=https://.../screenshot.png
 set(TWILK_SCREENSHOT_URL "" CACHE STRING "Web address of docs/screenshot.png for the AppStream metadata")

@@ -5,7 +5,6 @@ add_library(twilk_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/surface/pixel_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/surface/circle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/surface/raster_surface.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/surface/random_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/animation/exclamation_schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/animation/on_click.cpp
   ${CMAKE_CURRENT_LIST_DIR}/animation/run_trace.cpp)

@@ -52,12 +52,5 @@ TEST(RandomSourceTest, NeighbouringClockReadingsGiveUnrelatedValues) {
   EXPECT_GT(firsts.size(), 990u);
 }
 
-TEST(SystemClockTest, ReadsATimeOfDay) {
-  SystemClock clock;
-  const std::int64_t now = clock.NanosecondsSinceMidnight();
-  EXPECT_GE(now, 0);
-  EXPECT_LT(now, 86'400'000'000'000);
-}
-
 }  // namespace
 }  // namespace twilk

@@ -194,12 +194,14 @@ Colour Shown(const PixelBuffer& picture, int x, int y) {
 
 class RecordingSink final : public DamageSink {
  public:
-  Status Present(std::span<const Rect> rects) override {
+  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
+    EXPECT_EQ(&pixels, buffer);
     presented.insert(presented.end(), rects.begin(), rects.end());
     ++calls;
     if (fail) return RunError{57, "Device I/O error"};
     return {};
   }
+  const PixelBuffer* buffer = nullptr;  // the surface's own: what it hands over is what it drew
   std::vector<Rect> presented;
   int calls = 0;
   bool fail = false;
@@ -210,6 +212,7 @@ class RasterSurfaceTest : public ::testing::Test {
   RasterSurfaceTest() : picture_(Picture(10, 6)), surface_(picture_, face_, {kYellow, kDarkBlue}) {
     EXPECT_TRUE(surface_.Resize(14, 9).ok());
     surface_.SetDamageSink(&sink_);
+    sink_.buffer = &surface_.pixels();
   }
 
   void ExpectShowsPictureExcept(const std::set<std::pair<int, int>>& changed) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "adapters/sdl_picture.h"
+#include "platform/sdl/sdl_picture.h"
 #include "app/vestran.h"
 
 namespace twilk::bench {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "adapters/ttf_text_face.h"
+#include "platform/sdl/ttf_text_face.h"
 #include "forms/form_description.h"
 #include "surface/raster_surface.h"
 

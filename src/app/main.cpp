@@ -1,12 +1,12 @@
-// twilk: the VESTRAN window. The forms runtime builds it from its description and runs it; a
-// click runs the animation.
+// twilk: the VESTRAN window. The forms loop builds it from its description on this build's
+// platform and runs it; a click runs the animation.
 #include <cstdio>
 #include <cstring>
 
 #include "animation/on_click.h"
 #include "app/version.h"
 #include "app/vestran.h"
-#include "forms/form.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twilk: unexpected argument '%s'; usage: twilk [--version]\n", argv[version ? 2 : 1]);
     return 2;
   }
-  return twilk::RunForm(twilk::VestranDescription(), [](twilk::DrawingSurface& surface, twilk::RandomSource& random) {
-    return twilk::OnClick(surface, random).status();
-  });
+  return twilk::RunOnPlatform(twilk::VestranDescription(),
+                              [](twilk::DrawingSurface& surface, twilk::RandomSource& random) {
+                                return twilk::OnClick(surface, random).status();
+                              });
 }

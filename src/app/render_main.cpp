@@ -17,13 +17,14 @@
 #include <string>
 #include <string_view>
 
-#include "adapters/sdl_picture.h"
-#include "adapters/ttf_text_face.h"
 #include "animation/on_click.h"
 #include "animation/run_trace.h"
 #include "app/animation_writer.h"
 #include "app/version.h"
 #include "app/vestran.h"
+#include "forms/form_loop.h"
+#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/sdl_port.h"
 #include "surface/raster_surface.h"
 
 namespace {
@@ -160,18 +161,15 @@ bool WriteFile(const char* path, std::span<const std::uint8_t> bytes) {
 
 int Render(const Options& options) {
   const FormDescription form = VestranDescription();
-  auto picture = DecodePicture(form.picture);
-  if (!picture.ok()) return Fail(picture.error());
-  auto face = TtfTextFace::Open(form.font);
-  if (!face.ok()) return Fail(face.error());
-
-  RasterSurface raster(picture.value(), *face.value(), {form.back_colour, form.fore_colour});
+  SdlPort port;
+  auto parts = FormSurface::Create(form, port);
+  if (!parts.ok()) return Fail(parts.error());
+  RasterSurface& raster = parts.value()->surface();
   if (Status sized = raster.Resize(options.width, options.height); !sized.ok()) return Fail(sized.error());
 
-  SystemClock system_clock;
   std::optional<FixedClock> fixed_clock;
   if (options.clock_nanoseconds) fixed_clock.emplace(*options.clock_nanoseconds);
-  TimeOfDayClock& clock = fixed_clock ? static_cast<TimeOfDayClock&>(*fixed_clock) : system_clock;
+  TimeOfDayClock& clock = fixed_clock ? static_cast<TimeOfDayClock&>(*fixed_clock) : port.Clock();
   RandomSource random(clock);
 
   std::unique_ptr<std::FILE, FileClose> trace_file;

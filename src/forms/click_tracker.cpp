@@ -15,8 +15,8 @@ void ClickTracker::Press(PointerButton button, std::uint32_t time, int x, int y,
   // Unsigned subtraction keeps working across the clock's wrap-around.
   const bool is_double =
       judged == DoubleClickJudgement::ByTimeAndDistance
-          ? first_ && time - first_->time < limits_.milliseconds &&
-                         std::abs(x - first_->x) <= limits_.slop && std::abs(y - first_->y) <= limits_.slop
+          ? first_ && time - first_->time < limits_.milliseconds && std::abs(x - first_->x) <= limits_.distance &&
+                std::abs(y - first_->y) <= limits_.distance
           : judged == DoubleClickJudgement::Second;
   if (is_double) {
     // A third press starts afresh rather than pairing with the second.

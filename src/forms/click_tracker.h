@@ -9,30 +9,24 @@ namespace twilk {
 
 enum class PointerButton { Primary, Other };
 
-// Whether the platform itself judged a press to be the second of a double-click.
-enum class DoubleClickJudgement {
-  ByTimeAndDistance,  // it did not: the tracker judges with the window's limits
-  First,              // the platform says it is not the second press of a double-click
-  Second,             // the platform says it is
+// When a second press pairs with the first. The defaults hold where the desktop publishes none.
+struct DoubleClickLimits {
+  // A second primary press within this time of the first (strictly less) may be a double-click...
+  std::uint32_t milliseconds = 500;
+  // ... and within this many pixels of it in each direction.
+  int distance = 2;
+  friend bool operator==(const DoubleClickLimits&, const DoubleClickLimits&) = default;
 };
 
-// How close in time and place a second press must be to pair with the first.
-struct DoubleClickLimits {
-  std::uint32_t milliseconds = 500;  // strictly less
-  int slop = 2;                      // pixels in each direction
-};
+// Whether the platform itself judged a press to be the second of a double-click (Windows and the
+// browser do, with their own settings); where it did not, the tracker judges by time and distance.
+enum class DoubleClickJudgement { ByTimeAndDistance, First, Second };
 
 class ClickTracker {
  public:
-  // A second primary press within this time of the first (strictly less) may be a double-click.
-  static constexpr std::uint32_t kDoubleClickMilliseconds = 500;
-  // ... and within this many pixels of it in each direction.
-  static constexpr int kDoubleClickSlop = 2;
-
   explicit ClickTracker(DoubleClickLimits limits = {}) : limits_(limits) {}
 
-  // `time` is in milliseconds on the platform's event clock, which may wrap around. A platform
-  // that judges double-clicks itself says so in `judged`, and its judgement stands.
+  // `time` is in milliseconds on the platform's event clock, which may wrap around.
   void Press(PointerButton button, std::uint32_t time, int x, int y,
              DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance);
   // True when this release completes a click: it ends a primary press that was not the second

@@ -13,12 +13,6 @@ class TimeOfDayClock {
   virtual std::int64_t NanosecondsSinceMidnight() = 0;
 };
 
-// Reads CLOCK_REALTIME on every call; nothing is cached.
-class SystemClock final : public TimeOfDayClock {
- public:
-  std::int64_t NanosecondsSinceMidnight() override;
-};
-
 // Always the same time of day: replays a run exactly.
 class FixedClock final : public TimeOfDayClock {
  public:

@@ -134,7 +134,7 @@ void RasterSurface::Blend(const GlyphMask& mask, std::int64_t left, std::int64_t
 
 Status RasterSurface::Present() {
   if (sink_ == nullptr || damage_.empty()) return {};
-  return sink_->Present(damage_);
+  return sink_->Present(buffer_, damage_);
 }
 
 }  // namespace twilk

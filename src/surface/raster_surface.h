@@ -19,8 +19,8 @@ namespace twilk {
 class DamageSink {
  public:
   virtual ~DamageSink() = default;
-  // Shows the given rectangles of the surface's buffer on the screen.
-  virtual Status Present(std::span<const Rect> rects) = 0;
+  // Shows these rectangles of `pixels` (the surface's whole buffer) on the screen.
+  virtual Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) = 0;
 };
 
 struct SurfaceLook {

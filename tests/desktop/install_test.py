@@ -79,6 +79,8 @@ class StagedInstallTest(unittest.TestCase):
         desktop = entry["Desktop Entry"]
         self.assertEqual(desktop["Name"], "VESTRAN TWILK")
         self.assertEqual(desktop["Icon"], APP_ID)
+        # The class the program's windows carry (WM_CLASS), which docks match to the entry.
+        self.assertEqual(desktop["StartupWMClass"], APP_ID)
         self.assertTrue((self.stage / "bin" / desktop["Exec"]).is_file())
 
         component = ET.parse(self.stage / f"share/metainfo/{APP_ID}.metainfo.xml").getroot()

@@ -7,6 +7,7 @@ Standard library only; Xlib is reached through ctypes.
 import ctypes
 import ctypes.util
 import os
+import re
 import select
 import subprocess
 import tempfile
@@ -16,6 +17,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PICTURE = os.path.join(ROOT, "assets", "picture.jpg")
 ICON = os.path.join(ROOT, "assets", "twilk.ico")
 TITLE = "VESTRAN TWILK"
+
+
+def _app_id():
+    with open(os.path.join(ROOT, "cmake", "AppId.cmake")) as definition:
+        return re.search(r'set\(TWILK_APP_ID "([^"]+)"\)', definition.read()).group(1)
+
+
+# The class every window of the program carries, the desktop entry's id.
+APP_ID = _app_id()
 
 YELLOW = (0xFF, 0xFF, 0x00)
 DARK_BLUE = (0x03, 0x00, 0x43)
@@ -166,6 +176,7 @@ class Xlib:
                                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                            ctypes.POINTER(ctypes.c_void_p)]
         lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
         lib.XSetErrorHandler.restype = ctypes.c_void_p
@@ -174,6 +185,7 @@ class Xlib:
         lib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         lib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
                                         ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        lib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
         self._lib = lib
         self._xtest = None
         # Xlib's own handler ends the process, which would leave the server and the program
@@ -193,19 +205,28 @@ class Xlib:
         self._lib.XCloseDisplay(self._display)
 
     def windows_named(self, name):
-        """Top-level windows whose WM_NAME is `name`."""
+        """Top-level windows whose _NET_WM_NAME is `name`."""
+        return [window for window in self.children(self.root) if self.title(window) == name]
+
+    def children(self, window):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not self._lib.XQueryTree(self._display, self.root, ctypes.byref(root), ctypes.byref(parent),
+        if not self._lib.XQueryTree(self._display, window, ctypes.byref(root), ctypes.byref(parent),
                                     ctypes.byref(children), ctypes.byref(count)):
             return []
-        found = [children[i] for i in range(count.value) if self.title(children[i]) == name]
+        found = [children[i] for i in range(count.value)]
         if children:
             self._lib.XFree(ctypes.cast(children, ctypes.c_void_p))
         return found
 
+    def focus(self):
+        """The window that has the keyboard focus."""
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self._lib.XGetInputFocus(self._display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
     def title(self, window):
-        """The window's _NET_WM_NAME, which SDL's message box sets without a plain WM_NAME."""
+        """The window's _NET_WM_NAME: the title as the program wrote it, in UTF-8."""
         actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
         items, after, value = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
         name = self._lib.XInternAtom(self._display, b"_NET_WM_NAME", 0)
@@ -312,6 +333,17 @@ class Xlib:
                                   ctypes.cast(states, ctypes.c_void_p), 1 if hidden else 0)
         self._lib.XSync(self._display, 0)
 
+    def publish_settings(self, settings):
+        """Takes the XSETTINGS selection of screen 0 and publishes `settings` (the property's
+        bytes) as a settings daemon does; they stay published while this connection is open."""
+        atom = lambda name: self._lib.XInternAtom(self._display, name, 0)
+        owner = self._lib.XCreateSimpleWindow(self._display, self.root, 0, 0, 1, 1, 0, 0, 0)
+        prop = atom(b"_XSETTINGS_SETTINGS")
+        self._lib.XChangeProperty(self._display, owner, prop, prop, 8, 0, settings, len(settings))
+        self._lib.XSetSelectionOwner(self._display, atom(b"_XSETTINGS_S0"), owner, 0)
+        self._lib.XSync(self._display, 0)
+        check(not self.errors, f"X errors while publishing the settings: {self.errors}")
+
     def request_close(self, window):
         """What a window manager sends when the user closes the window."""
         event = _XEvent()
@@ -328,11 +360,15 @@ class Xlib:
 class Desktop:
     """An Xvfb server on a free display, with a 24-bit screen."""
 
-    def __init__(self, width=1600, height=1200):
+    def __init__(self, width=1600, height=1200, font_path=None):
+        """`font_path`: the server's core font path, e.g. "built-ins" for only the fonts every
+        X server has."""
         self._log = tempfile.TemporaryFile()
         read_end, write_end = os.pipe()
+        fonts = ["-fp", font_path] if font_path else []
         self._server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
+             *fonts],
             pass_fds=(write_end,), stdout=self._log, stderr=self._log)
         os.close(write_end)
         try:
@@ -382,6 +418,19 @@ class Desktop:
 
     def windows_named(self, name):
         return self.x.windows_named(name)
+
+    def property(self, window, name):
+        """What xprop shows of the window's property `name`, after the name; None if unset."""
+        out = subprocess.run(["xprop", "-id", str(window), "-notype", name], env=self.env, capture_output=True,
+                             text=True, check=True).stdout.strip()
+        if not out.startswith(name) or out.endswith(("not found.", "no such atom on any window.")):
+            return None
+        return out[len(name):].lstrip(" =:")
+
+    def window_class(self, window):
+        """WM_CLASS: (instance, class)."""
+        value = self.property(window, "WM_CLASS")
+        return tuple(re.findall(r'"([^"]*)"', value or ""))
 
 
 class Twilk:

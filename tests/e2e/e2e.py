@@ -11,13 +11,15 @@ on the expected lines, untouched picture elsewhere), never a pixel-exact golden 
 """
 
 import os
+import re
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import (DARK_BLUE, ICON, PICTURE, TITLE, YELLOW, Desktop, Failure, Twilk, check,
+from desktop import (APP_ID, DARK_BLUE, ICON, PICTURE, TITLE, YELLOW, Desktop, Failure, Twilk, check,
                      decode_with_imagemagick, near, poll)
 
 WIDTH, HEIGHT = 1016, 741
@@ -87,9 +89,9 @@ def text_pixels(shot):
 class Session:
     """One test's desktop and program."""
 
-    def __init__(self, executable):
+    def __init__(self, executable, **desktop):
         self.executable = executable
-        self.desktop = Desktop()
+        self.desktop = Desktop(**desktop)
         self.twilk = None
 
     def start(self, env=None):
@@ -128,6 +130,12 @@ def test_startup(session):
 
     name = session.desktop.xdotool("getwindowname", twilk.window).strip()
     check(name == TITLE, f"window is titled {name!r}")
+    # Docks link the window to its desktop entry by its class.
+    window_class = session.desktop.window_class(twilk.window)
+    check(window_class == ("twilk", APP_ID), f"WM_CLASS is {window_class}")
+    # Asking to bypass the compositor turns compositing off for the whole desktop under KWin.
+    bypass = session.desktop.property(twilk.window, "_NET_WM_BYPASS_COMPOSITOR")
+    check(bypass in (None, "0"), f"_NET_WM_BYPASS_COMPOSITOR = {bypass}")
 
     icons = parse_net_wm_icon(session.desktop, twilk.window)
     check([(w, h) for w, h, _ in icons] == [(32, 32), (16, 16)], f"icon sizes {[(w, h) for w, h, _ in icons]}")
@@ -203,6 +211,41 @@ def test_double_click(session):
     ratio = double / single
     check(0.6 < ratio < 1.5, f"a double-click cost {ratio:.2f} runs")
     print(f"  one run {single:.2f} s CPU; a double-click {double:.2f} s")
+
+
+def xsettings(integers, strings):
+    """An XSETTINGS property, least significant byte first, with these integer and string settings."""
+    def padded(data):
+        return data + bytes(-len(data) % 4)
+
+    def header(kind, name):
+        return struct.pack("<BxH", kind, len(name)) + padded(name.encode()) + struct.pack("<I", 0)
+
+    body = b"".join(header(0, name) + struct.pack("<i", value) for name, value in integers.items())
+    body += b"".join(header(1, name) + struct.pack("<I", len(value)) + padded(value.encode())
+                     for name, value in strings.items())
+    return struct.pack("<B3xII", 0, 1, len(integers) + len(strings)) + body
+
+
+def test_desktop_double_click(session):
+    """Where the desktop publishes a longer double-click time and a wider distance, two clicks a
+    second and 6 pixels apart are a double-click: one run, where the defaults would make two."""
+    session.desktop.x.publish_settings(xsettings({"Net/DoubleClickTime": 2000, "Net/DoubleClickDistance": 8},
+                                                 {"Net/ThemeName": "Adwaita"}))
+    twilk = session.start()
+    session.desktop.xdotool("windowsize", twilk.window, 200, 150)
+    poll("the window to be 200 x 150", lambda: session.desktop.x.geometry(twilk.window)[2:4] == (200, 150), 10)
+    # Far from the pair below, so that its press cannot pair with theirs.
+    single = session.one_run(at=(20, 20))
+    before = twilk.wait_idle()
+    twilk.click(100, 75)
+    time.sleep(1.0)
+    twilk.click(106, 75)
+    twilk.wait_cpu(before + 0.02)
+    pair = twilk.wait_idle() - before
+    ratio = pair / single
+    print(f"  one run {single:.2f} s CPU; two clicks 1 s and 6 px apart {pair:.2f} s")
+    check(0.6 < ratio < 1.5, f"two clicks 1 s and 6 px apart, published limits 2000 ms and 8 px, cost {ratio:.2f} runs")
 
 
 def test_clicks_during_run(session):
@@ -319,6 +362,87 @@ def test_startup_errors(session):
           f"stderr without a display: {result.stderr!r}")
 
 
+def no_font(session):
+    """A start-up error: no font at all, before any window exists."""
+    config = tempfile.NamedTemporaryFile("w", suffix=".conf")
+    config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
+    config.flush()
+    twilk = Twilk(session.desktop, session.executable, {"FONTCONFIG_FILE": config.name})
+    twilk.config = config  # kept until the program is done with it
+    return twilk, None, "53"
+
+
+def too_large(session):
+    """A run-time error over the window: a client area too large for the program's pixels."""
+    twilk = session.start()
+    session.desktop.xdotool("windowsize", twilk.window, 65535, 65535)
+    return twilk, twilk.window, "7"
+
+
+def press_key(key):
+    def dismiss(session, box):
+        session.desktop.xdotool("key", key)  # to whichever window has the focus
+    dismiss.__doc__ = key
+    return dismiss
+
+
+def click_ok(session, box):
+    """clicking OK"""
+    buttons = session.desktop.x.children(box)
+    check(len(buttons) == 1, f"the box has {len(buttons)} child windows, not one OK button")
+    x, y, width, height, _ = session.desktop.x.geometry(buttons[0])
+    session.desktop.x.clicks([(x + width // 2, y + height // 2)])
+
+
+def close_button(session, box):
+    """the window manager's close button"""
+    session.desktop.x.request_close(box)
+
+
+def test_error_box(session):
+    """The fatal-error box on an X server with only its built-in fonts and no helper program: it
+    shows the title and the text, says whose it is, takes the focus, and each way of dismissing
+    it ends the program with status 1."""
+    cases = [(no_font, press_key("Return")), (no_font, press_key("Escape")), (no_font, click_ok),
+             (no_font, close_button), (too_large, click_ok)]
+    desktop = session.desktop
+    for cause, dismiss in cases:
+        what = f"{cause.__doc__.split(':')[0]}, dismissed by {dismiss.__doc__}"
+        twilk, parent, number = cause(session)
+        session.twilk = twilk
+        try:
+            box = poll(f"{what}: the error box", lambda: [w for w in desktop.windows_named(TITLE) if w != parent], 30)[0]
+            poll(f"{what}: the box to show", lambda: desktop.x.geometry(box)[4], 10)
+            poll(f"{what}: the box to take the focus", lambda: desktop.x.focus() == box, 10)
+            check(desktop.window_class(box) == ("twilk", APP_ID), f"{what}: WM_CLASS {desktop.window_class(box)}")
+            check(desktop.property(box, "_NET_WM_PID") == str(twilk.process.pid),
+                  f"{what}: _NET_WM_PID {desktop.property(box, '_NET_WM_PID')}, not {twilk.process.pid}")
+            transient_for = re.findall(r"0x[0-9a-f]+", desktop.property(box, "WM_TRANSIENT_FOR") or "")
+            check([int(w, 16) for w in transient_for] == ([parent] if parent else []),
+                  f"{what}: WM_TRANSIENT_FOR {transient_for}")
+            x, y, width, height, _ = desktop.x.geometry(box)
+            _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
+            check(0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height,
+                  f"{what}: the box at {x},{y} {width} x {height} is not wholly on the screen")
+            # The text above the button: at least a few pixels for each character.
+            buttons = desktop.x.children(box)
+            text_height = desktop.x.geometry(buttons[0])[1] - y if buttons else height
+            text = desktop.x.area(box, 0, 0, width, text_height)
+            ink = sum(1 for i in range(0, len(text.rgb), 3) if max(text.rgb[i:i + 3]) < 0x40)
+            check(ink > 150, f"{what}: only {ink} dark pixels above the button: no text drawn")
+
+            dismiss(session, box)
+            status, _ = twilk.wait_exit(20)
+            check(status == 1, f"{what}: exit status {status}")
+            check(f"Run-time error '{number}':" in twilk.stderr(), f"{what}: stderr {twilk.stderr()!r}")
+            print(f"  {what}: a {width} x {height} box at {x},{y}, exit status 1")
+        finally:
+            twilk.stop()
+
+
+# Only the fonts built into every X server.
+SESSION_OPTIONS = {"error_box": {"font_path": "built-ins"}}
+
 TESTS = {name[len("test_"):]: test for name, test in globals().items() if name.startswith("test_")}
 
 
@@ -335,7 +459,7 @@ def main(argv):
     failed = []
     for name in names:
         started = time.monotonic()
-        session = Session(executable)
+        session = Session(executable, **SESSION_OPTIONS.get(name, {}))
         try:
             TESTS[name](session)
             print(f"PASS {name} ({time.monotonic() - started:.1f} s)")

@@ -232,7 +232,8 @@ def send_storm(desktop, twilk, kinds):
 
 def test_resize_between_clicks(executable):
     """Resizes and clicks made during a run are handled in the order they were made: a click runs
-    at the size the window had when it was made, and counts if it was on the client area then."""
+    at the size the window had when it was made, and counts if it was on the client area then; the
+    window shows the right pixels once the sizes have been worked through."""
     with Desktop() as desktop:
         twilk = Twilk(desktop, executable)
         try:
@@ -270,6 +271,22 @@ def test_resize_between_clicks(executable):
                   f"{runs_made:.2f} runs at 200 px in all")
             if runs_made < 1.5:
                 wrong.append(f"a run and a click made during it came to {runs_made:.2f} runs: the click was dropped")
+
+            # Down to 40 x 30, up to 300 x 250 and back to 200 x 150 during a run: by the time the
+            # first of these is handled SDL's framebuffer is already 200 x 150. Beyond the 40 x 30
+            # corner, where the run's drawing was cut away, the window shows the photograph again.
+            resize(desktop, window, 1000, 60)
+            before = twilk.wait_idle()
+            twilk.click(500, 30)
+            twilk.wait_cpu(before + 0.05)
+            for width, height in ((40, 30), (300, 250), (200, 150)):
+                desktop.x.resize(window, width, height)
+            twilk.wait_idle()
+            stray = off_picture(desktop, window, 40, 0, 160, 150) + off_picture(desktop, window, 0, 30, 40, 120)
+            print(f"  shrunk and enlarged during a run: {len(stray)} sampled pixels beyond 40 x 30 are not the photograph")
+            if stray:
+                wrong.append(f"after sizes changed during a run, {len(stray)} pixels beyond 40 x 30 are not the "
+                             f"photograph, such as {stray[:3]}")
             check(not wrong, "; ".join(wrong))
             closes_cleanly(twilk)
         finally:

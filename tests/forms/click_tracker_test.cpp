@@ -20,12 +20,15 @@ struct Step {
   int x;
   int y;
   bool inside = true;  // for releases: within the client area
+  DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance;
 };
 
 Step Press(std::uint32_t time, int x = 100, int y = 100, PointerButton button = kPrimary) {
   return {true, button, time, x, y};
 }
 Step Release(PointerButton button = kPrimary, bool inside = true) { return {false, button, 0, 0, 0, inside}; }
+// A press the platform itself judged.
+Step Judged(std::uint32_t time, DoubleClickJudgement judged) { return {true, kPrimary, time, 100, 100, true, judged}; }
 
 // A press and release of the primary button at one time and place.
 std::vector<Step> Tap(std::uint32_t time, int x = 100, int y = 100) { return {Press(time, x, y), Release()}; }
@@ -41,14 +44,15 @@ struct Case {
   std::vector<Step> steps;
   // One entry per release, in order: does it complete a click?
   std::vector<bool> clicks;
+  DoubleClickLimits limits = {};  // as the desktop publishes them; else 500 ms and 2 pixels
 };
 
-std::vector<bool> Replay(const std::vector<Step>& steps) {
-  ClickTracker tracker;
+std::vector<bool> Replay(const std::vector<Step>& steps, DoubleClickLimits limits) {
+  ClickTracker tracker(limits);
   std::vector<bool> clicks;
   for (const Step& step : steps) {
     if (step.press) {
-      tracker.Press(step.button, step.time, step.x, step.y);
+      tracker.Press(step.button, step.time, step.x, step.y, step.judged);
     } else {
       clicks.push_back(tracker.Release(step.button, step.inside));
     }
@@ -58,7 +62,7 @@ std::vector<bool> Replay(const std::vector<Step>& steps) {
 
 class ClickTrackerTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ClickTrackerTest, ReleasesThatClick) { EXPECT_EQ(Replay(GetParam().steps), GetParam().clicks); }
+TEST_P(ClickTrackerTest, ReleasesThatClick) { EXPECT_EQ(Replay(GetParam().steps, GetParam().limits), GetParam().clicks); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ClickTrackerTest,
@@ -83,7 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
              {false, false}},
         Case{"ReleaseWithoutPressDoesNotClick", {Release()}, {false}},
         Case{"ClockWrapsBetweenThePresses", Join({Tap(0xFFFFFF00u), Tap(0x50u)}), {true, false}},
-        Case{"ClockGoingBackIsNotADoubleClick", Join({Tap(5000), Tap(4900)}), {true, true}}),
+        Case{"ClockGoingBackIsNotADoubleClick", Join({Tap(5000), Tap(4900)}), {true, true}},
+        // Limits the desktop published.
+        Case{"ALongerTimePairsSlowerPresses", Join({Tap(1000), Tap(2199)}), {true, false}, {1200, 2}},
+        Case{"ALongerTimeIsStillStrict", Join({Tap(1000), Tap(2200)}), {true, true}, {1200, 2}},
+        Case{"AShorterTime", Join({Tap(1000), Tap(1300)}), {true, true}, {250, 2}},
+        Case{"AWiderDistance", Join({Tap(1000, 100, 100), Tap(1100, 108, 92)}), {true, false}, {500, 8}},
+        Case{"AWiderDistanceReached", Join({Tap(1000, 100, 100), Tap(1100, 100, 109)}), {true, true}, {500, 8}},
+        Case{"NoDistanceNeedsTheSamePixel", Join({Tap(1000, 100, 100), Tap(1100, 101, 100), Tap(1200, 101, 100)}),
+             {true, true, false}, {500, 0}},
+        // The platform's own judgement, whatever the time and distance.
+        Case{"ThePlatformsSecondPressDoesNotClick",
+             Join({Tap(1000), {Judged(9000, DoubleClickJudgement::Second), Release()}}), {true, false}},
+        Case{"ThePlatformsFirstPressClicks", Join({Tap(1000), {Judged(1010, DoubleClickJudgement::First), Release()}}),
+             {true, true}},
+        Case{"APlatformsSecondPressWithNoFirstStillDoesNotClick",
+             {Judged(1000, DoubleClickJudgement::Second), Release()}, {false}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "animation/on_click.h"
-#include "forms/form.h"
+#include "platform/sdl/form.h"
 #include "twilk/assets.h"
 
 namespace twilk {

@@ -1,7 +1,7 @@
 // The Win32 forms runtime in process, on the test session's display: the window it builds, which
 // messages make clicks, what waits for a run, painting from the update region, resizing and
 // minimising, the fatal-error path; and the clock it gives the random source.
-#include "forms_win32/form.h"
+#include "platform/win32/form.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "adapters/win32_picture.h"
+#include "platform/win32/win32_picture.h"
 #include "app/vestran.h"
 #include "twilk/assets.h"
 

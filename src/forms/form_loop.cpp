@@ -1,0 +1,136 @@
+// The one forms loop: set-up from the description, what each input does, the fatal path.
+#include "forms/form_loop.h"
+
+#include <cassert>
+#include <cstdio>
+
+namespace twilk {
+
+std::string RunErrorMessage(const RunError& error) {
+  return "Run-time error '" + std::to_string(error.number) + "':\n\n" + error.description;
+}
+
+Result<std::unique_ptr<FormSurface>> FormSurface::Create(const FormDescription& description, Port& port) {
+  // The surface draws one-pixel lines in pixel units and keeps nothing for later repaints.
+  assert(description.scale_mode == ScaleMode::Pixels);
+  assert(description.draw_width == 1);
+  assert(!description.auto_redraw);
+
+  auto picture = port.DecodePicture(description.picture);
+  if (!picture.ok()) return picture.error();
+  auto face = port.OpenFace(description.font);
+  if (!face.ok()) return face.error();
+  return std::unique_ptr<FormSurface>(new FormSurface(std::move(picture.value()), std::move(face.value()),
+                                                      {description.back_colour, description.fore_colour}));
+}
+
+FormSurface::FormSurface(PixelBuffer picture, std::unique_ptr<TextFace> face, SurfaceLook look)
+    : picture_(std::move(picture)), face_(std::move(face)), surface_(picture_, *face_, look) {}
+
+Result<std::unique_ptr<FormLoop>> FormLoop::Open(const FormDescription& description, Port& port) {
+  auto parts = FormSurface::Create(description, port);
+  if (!parts.ok()) return parts.error();
+  auto opened = port.OpenWindow(description);
+  if (!opened.ok()) return opened.error();
+
+  std::unique_ptr<FormLoop> loop(new FormLoop(description, port, std::move(parts.value())));
+  loop->clicks_ = ClickTracker(opened.value().double_click);
+  RasterSurface& surface = loop->parts_->surface();
+  if (Status sized = surface.Resize(opened.value().width, opened.value().height); !sized.ok()) return sized.error();
+  // The first present shows the window, with its picture already in it.
+  if (Status shown = loop->PresentAll(); !shown.ok()) return shown.error();
+  return loop;
+}
+
+FormLoop::FormLoop(const FormDescription& description, Port& port, std::unique_ptr<FormSurface> parts)
+    : port_(&port), title_(description.title), parts_(std::move(parts)), random_(port.Clock()) {
+  parts_->surface().SetDamageSink(this);
+}
+
+FormLoop::~FormLoop() { parts_->surface().SetDamageSink(nullptr); }
+
+Status FormLoop::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
+  return port_->Present(pixels, rects);
+}
+
+Status FormLoop::PresentAll() {
+  const PixelBuffer& pixels = parts_->surface().pixels();
+  const Rect all = pixels.Bounds();
+  return port_->Present(pixels, std::span<const Rect>(&all, 1));
+}
+
+std::optional<int> FormLoop::Handle(const RawInput& input, const ClickHandler& on_click) {
+  // Once the program has ended, what is still queued is dropped with the window.
+  if (ended_) return ended_;
+  bool closed = false;
+  if (Status handled = Dispatch(input, on_click, closed); !handled.ok()) {
+    ended_ = Fail(handled.error());
+  } else if (closed) {
+    ended_ = 0;
+  }
+  return ended_;
+}
+
+Status FormLoop::Dispatch(const RawInput& input, const ClickHandler& on_click, bool& closed) {
+  RasterSurface& surface = parts_->surface();
+  if (const auto* pointer = std::get_if<PointerInput>(&input)) {
+    if (pointer->pressed) {
+      clicks_.Press(pointer->button, pointer->time, pointer->x, pointer->y, pointer->judged);
+      return {};
+    }
+    // The surface has the client area as of this point in the input, sizes being read in order
+    // with the presses and releases (a minimised window has none), unless the port knows better.
+    const Rect client = pointer->client ? Rect{0, 0, pointer->client->width, pointer->client->height}
+                                        : surface.pixels().Bounds();
+    if (!clicks_.Release(pointer->button, client.Contains(pointer->x, pointer->y))) return {};
+    // The run holds the thread: the inputs that arrive meanwhile are read after it returns.
+    return on_click(surface, random_);
+  }
+  if (const auto* expose = std::get_if<ExposeInput>(&input)) {
+    const Rect area = expose->area.Intersect(surface.pixels().Bounds());
+    if (area.IsEmpty()) return {};
+    surface.Repaint(area);
+    return port_->Present(surface.pixels(), std::span<const Rect>(&area, 1));
+  }
+  if (const auto* size = std::get_if<SizeInput>(&input)) {
+    if (Status resized = surface.Resize(size->width, size->height); !resized.ok()) return resized;
+    // A port may hand over a new, empty framebuffer with every size, even one that ends where it
+    // was: all of it is shown again.
+    return PresentAll();
+  }
+  closed = true;
+  return {};
+}
+
+int FormLoop::Run(const ClickHandler& on_click) {
+  ended_.reset();
+  while (!ended_) {
+    auto input = port_->NextInput();
+    if (!input.ok()) {
+      ended_ = Fail(input.error());
+      break;
+    }
+    Handle(input.value(), on_click);
+  }
+  return *ended_;
+}
+
+int FormLoop::Fail(const RunError& error) {
+  const std::string message = RunErrorMessage(error);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  port_->ShowFatal(title_, message);
+  return 1;
+}
+
+int RunForm(const FormDescription& description, Port& port, const ClickHandler& on_click) {
+  auto loop = FormLoop::Open(description, port);
+  if (!loop.ok()) {
+    const std::string message = RunErrorMessage(loop.error());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    port.ShowFatal(description.title, message);
+    return 1;
+  }
+  return loop.value()->Run(on_click);
+}
+
+}  // namespace twilk

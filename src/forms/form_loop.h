@@ -1,0 +1,82 @@
+// FormLoop: the one forms loop every platform runs. It builds the surface from the window's
+// description, opens the window through the platform's Port, turns raw input into the program's
+// few events (click, repaint, resize, close), runs the click handler, and takes every error the
+// same fatal path. It includes no window-system header.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "forms/click_tracker.h"
+#include "forms/form_description.h"
+#include "forms/port.h"
+#include "surface/random_source.h"
+#include "surface/raster_surface.h"
+
+namespace twilk {
+
+// The form's click handler. An error it returns takes the fatal-error path.
+using ClickHandler = std::function<Status(DrawingSurface& surface, RandomSource& random)>;
+
+// "Run-time error '6':\n\nOverflow"
+std::string RunErrorMessage(const RunError& error);
+
+// The client area made from a description: its picture, its text face and the surface that draws
+// with them, with no size yet. twilk, twilk-render and the benchmarks all start from this.
+class FormSurface {
+ public:
+  static Result<std::unique_ptr<FormSurface>> Create(const FormDescription& description, Port& port);
+  FormSurface(const FormSurface&) = delete;
+  FormSurface& operator=(const FormSurface&) = delete;
+
+  RasterSurface& surface() { return surface_; }
+  const RasterSurface& surface() const { return surface_; }
+
+ private:
+  FormSurface(PixelBuffer picture, std::unique_ptr<TextFace> face, SurfaceLook look);
+
+  PixelBuffer picture_;
+  std::unique_ptr<TextFace> face_;
+  RasterSurface surface_;
+};
+
+class FormLoop final : private DamageSink {
+ public:
+  // Builds the surface, opens the window and shows it with its picture.
+  static Result<std::unique_ptr<FormLoop>> Open(const FormDescription& description, Port& port);
+  ~FormLoop() override;
+  FormLoop(const FormLoop&) = delete;
+  FormLoop& operator=(const FormLoop&) = delete;
+
+  // Handles one input. Returns the exit status once the program has ended: 0 when the window was
+  // closed, 1 once an error was shown through the fatal path; nothing while it goes on.
+  std::optional<int> Handle(const RawInput& input, const ClickHandler& on_click);
+  // Reads and handles inputs until the program ends (again, if it had); returns its exit status.
+  int Run(const ClickHandler& on_click);
+
+  const RasterSurface& surface() const { return parts_->surface(); }
+  RandomSource& random() { return random_; }
+
+ private:
+  FormLoop(const FormDescription& description, Port& port, std::unique_ptr<FormSurface> parts);
+
+  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
+  Status PresentAll();
+  Status Dispatch(const RawInput& input, const ClickHandler& on_click, bool& closed);
+  int Fail(const RunError& error);
+
+  Port* port_;
+  std::string title_;
+  std::unique_ptr<FormSurface> parts_;
+  RandomSource random_;  // one for the program's whole life
+  ClickTracker clicks_;
+  std::optional<int> ended_;
+};
+
+// The program's whole life on a platform: opens the form and runs its loop. Returns the exit
+// status; a start-up failure is reported like a run-time error.
+int RunForm(const FormDescription& description, Port& port, const ClickHandler& on_click);
+
+}  // namespace twilk

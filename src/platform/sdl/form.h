@@ -1,0 +1,45 @@
+// Form: the forms loop on the SDL port, as the program and its in-process tests hold it.
+#pragma once
+
+#include <memory>
+
+#include "forms/form_loop.h"
+#include "platform/sdl/fatal_error.h"
+#include "platform/sdl/sdl_port.h"
+
+namespace twilk {
+
+class Form {
+ public:
+  // Builds the surface from the description, opens the window and shows it with its picture.
+  static Result<std::unique_ptr<Form>> Create(const FormDescription& description);
+
+  // Handles events until the window is closed (0) or an error takes the fatal-error path (1, once
+  // `reporter` has shown it). May be called again after a close.
+  int Run(const ClickHandler& on_click, FatalErrorReporter& reporter);
+
+  SDL_Window* window() const { return port_.window(); }
+  const RasterSurface& surface() const { return loop_->surface(); }
+
+ private:
+  // Stands in for the reporter each Run is given.
+  class ReporterOfTheRun final : public FatalErrorReporter {
+   public:
+    void Show(std::string_view title, std::string_view message, SDL_Window* parent) override {
+      if (reporter != nullptr) reporter->Show(title, message, parent);
+    }
+    FatalErrorReporter* reporter = nullptr;
+  };
+
+  Form() : port_(reporter_) {}
+
+  ReporterOfTheRun reporter_;
+  SdlPort port_;
+  std::unique_ptr<FormLoop> loop_;
+};
+
+// The program's whole life: builds the form, shows it and runs its loop. Returns the exit status;
+// a start-up failure is reported like a run-time error.
+int RunForm(const FormDescription& description, const ClickHandler& on_click, FatalErrorReporter& reporter);
+
+}  // namespace twilk

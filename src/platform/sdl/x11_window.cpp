@@ -1,0 +1,195 @@
+// The X11 side of the window: its icons, and the X events SDL passes through.
+//
+// Xlib defines macros (Status, None, Bool...) that clash with the program's names, so it is
+// included before anything else and its Status is dropped once its declarations are read.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#undef Status
+
+#include "platform/sdl/x11_window.h"
+
+#include <string>
+#include <vector>
+
+namespace twilk {
+namespace {
+
+Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
+
+// Xlib reports request errors later, through a process-wide handler; requests made under this
+// guard are synchronised so that their error, if any, is caught here.
+int last_x_error = 0;
+int RememberXError(Display*, XErrorEvent* event) {
+  last_x_error = event->error_code;
+  return 0;
+}
+
+template <typename Requests>
+Status Checked(Display* display, const char* what, Requests&& requests) {
+  XSync(display, False);  // errors of earlier requests are not ours to report
+  last_x_error = 0;
+  const XErrorHandler previous = XSetErrorHandler(RememberXError);
+  const bool sent = requests();
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (!sent) return RunError{error::kDeviceError, std::string(what) + ": the X server refused the request"};
+  if (last_x_error == 0) return {};
+  char text[256] = {};
+  XGetErrorText(display, last_x_error, text, sizeof text);
+  return RunError{error::kDeviceError, std::string(what) + ": " + text};
+}
+
+XErrorHandler xlib_handler = nullptr;
+
+int ToleratingWakeUps(Display* display, XErrorEvent* event) {
+  // SDL sends its wake-up on a connection of its own, which can reach the server after the
+  // window it names was destroyed on the main one: harmless once the window is closing.
+  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
+  return xlib_handler != nullptr ? xlib_handler(display, event) : 0;
+}
+
+PointerButton ButtonOf(unsigned int button) { return button == Button1 ? PointerButton::Primary : PointerButton::Other; }
+
+}  // namespace
+
+void TolerateWakeUpsAfterClose() {
+  const XErrorHandler previous = XSetErrorHandler(ToleratingWakeUps);
+  if (previous != ToleratingWakeUps) xlib_handler = previous;
+}
+
+Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string(driver) != "x11") return std::optional<X11Window>();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
+    return RunError{error::kDeviceError, std::string("Cannot reach the X11 window: ") + SDL_GetError()};
+  }
+  if (info.subsystem != SDL_SYSWM_X11) return std::optional<X11Window>();
+  return std::optional<X11Window>(X11Window(info.info.x11.display, info.info.x11.window));
+}
+
+Status X11Window::SetIcons(std::span<const IconImage> images) {
+  // _NET_WM_ICON is width, height and the pixels of each image in turn, as 32-bit CARDINALs,
+  // which Xlib takes as longs.
+  std::vector<unsigned long> data;
+  for (const IconImage& image : images) {
+    data.push_back(static_cast<unsigned long>(image.width));
+    data.push_back(static_cast<unsigned long>(image.height));
+    data.insert(data.end(), image.pixels.begin(), image.pixels.end());
+  }
+  Display* display = AsDisplay(display_);
+  return Checked(display, "Cannot set the window's icon", [&] {
+    const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (net_wm_icon == None) return false;
+    XChangeProperty(display, window_, net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    return true;
+  });
+}
+
+Status X11Window::SetClass(const char* class_name) {
+  Display* display = AsDisplay(display_);
+  XClassHint given = {};
+  const bool named = XGetClassHint(display, window_, &given) != 0;
+  std::string instance = named && given.res_name != nullptr ? given.res_name : class_name;
+  std::string name_of_class = class_name;
+  if (named) {
+    XFree(given.res_name);
+    XFree(given.res_class);
+  }
+  return Checked(display, "Cannot set up the window", [&] {
+    XClassHint hint = {instance.data(), name_of_class.data()};
+    XSetClassHint(display, window_, &hint);
+    return true;
+  });
+}
+
+Status X11Window::KeepContentsOnResize() {
+  Display* display = AsDisplay(display_);
+  return Checked(display, "Cannot set up the window", [&] {
+    XSetWindowAttributes attributes = {};
+    attributes.bit_gravity = NorthWestGravity;
+    XChangeWindowAttributes(display, window_, CWBitGravity, &attributes);
+    return true;
+  });
+}
+
+Status X11Window::LeavePlacementToWindowManager() {
+  Display* display = AsDisplay(display_);
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return error::OutOfMemory();
+  Status status = Checked(display, "Cannot set up the window", [&] {
+    long supplied = 0;
+    // No hints yet is as good as hints without a position.
+    if (XGetWMNormalHints(display, window_, hints, &supplied) == 0) return true;
+    hints->flags &= ~(USPosition | PPosition);
+    XSetWMNormalHints(display, window_, hints);
+    return true;
+  });
+  XFree(hints);
+  return status;
+}
+
+std::vector<std::uint8_t> X11Window::DesktopSettings() const {
+  Display* display = AsDisplay(display_);
+  std::vector<std::uint8_t> settings;
+  // The owner may go away between the two requests, or never have been there: no settings then,
+  // never an error, since the defaults serve as well.
+  const Status read = Checked(display, "Cannot read the desktop's settings", [&] {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window_, &attributes) == 0) return true;
+    const std::string selection_name = "_XSETTINGS_S" + std::to_string(XScreenNumberOfScreen(attributes.screen));
+    const Atom selection = XInternAtom(display, selection_name.c_str(), True);
+    const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", True);
+    if (selection == None || property == None) return true;
+    const Window owner = XGetSelectionOwner(display, selection);
+    if (owner == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    // Settings daemons publish a few kilobytes; a megabyte is plenty and bounds what is read.
+    if (XGetWindowProperty(display, owner, property, 0, 1L << 18, False, property, &type, &format, &items, &left,
+                           &data) == Success &&
+        type == property && format == 8 && data != nullptr) {
+      settings.assign(data, data + items);
+    }
+    if (data != nullptr) XFree(data);
+    return true;
+  });
+  if (!read.ok()) return {};
+  return settings;
+}
+
+std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
+  if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  const XEvent& event = message.msg.x11.event;
+  switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& button = event.xbutton;
+      // Buttons 4 to 7 are the wheel's steps, not presses.
+      if (button.window != window_ || (button.button >= 4 && button.button <= 7)) return std::nullopt;
+      return PointerInput{event.type == ButtonPress, ButtonOf(button.button), static_cast<std::uint32_t>(button.time),
+                          button.x, button.y};
+    }
+    case Expose: {
+      const XExposeEvent& expose = event.xexpose;
+      if (expose.window != window_) return std::nullopt;
+      return ExposeInput{{expose.x, expose.y, expose.width, expose.height}};
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& configure = event.xconfigure;
+      if (configure.window != window_) return std::nullopt;
+      return SizeInput{configure.width, configure.height};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace twilk

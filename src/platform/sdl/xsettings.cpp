@@ -1,0 +1,116 @@
+// Reading the XSETTINGS property's bytes.
+#include "platform/sdl/xsettings.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace twilk {
+namespace {
+
+enum class SettingType : std::uint8_t { Integer = 0, String = 1, Colour = 2 };
+
+// A cursor over the property that answers nothing once it would read past the end.
+class Reader {
+ public:
+  Reader(std::span<const std::uint8_t> bytes, bool big_endian) : bytes_(bytes), big_endian_(big_endian) {}
+
+  std::optional<std::uint8_t> Byte() {
+    if (!Has(1)) return std::nullopt;
+    return bytes_[at_++];
+  }
+  std::optional<std::uint16_t> Card16() {
+    if (!Has(2)) return std::nullopt;
+    const std::uint16_t a = bytes_[at_];
+    const std::uint16_t b = bytes_[at_ + 1];
+    at_ += 2;
+    return static_cast<std::uint16_t>(big_endian_ ? (a << 8) | b : (b << 8) | a);
+  }
+  std::optional<std::uint32_t> Card32() {
+    if (!Has(4)) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint32_t byte = bytes_[at_ + (big_endian_ ? i : 3 - i)];
+      value = (value << 8) | byte;
+    }
+    at_ += 4;
+    return value;
+  }
+  // `length` bytes of text and the padding to the next multiple of four.
+  std::optional<std::string> PaddedString(std::size_t length) {
+    if (!Has(length) || !Has(length + (4 - length % 4) % 4)) return std::nullopt;
+    const std::size_t padded = length + (4 - length % 4) % 4;
+    std::string text(reinterpret_cast<const char*>(bytes_.data() + at_), length);
+    at_ += padded;
+    return text;
+  }
+  bool Skip(std::size_t count) {
+    if (!Has(count)) return false;
+    at_ += count;
+    return true;
+  }
+
+ private:
+  bool Has(std::size_t count) const { return bytes_.size() - at_ >= count; }
+
+  std::span<const std::uint8_t> bytes_;
+  bool big_endian_;
+  std::size_t at_ = 0;
+};
+
+constexpr std::uint8_t kLeastSignificantFirst = 0;
+constexpr std::uint8_t kMostSignificantFirst = 1;
+
+}  // namespace
+
+std::map<std::string, std::int32_t> ParseXSettingsIntegers(std::span<const std::uint8_t> property) {
+  if (property.empty()) return {};
+  const std::uint8_t order = property[0];
+  if (order != kLeastSignificantFirst && order != kMostSignificantFirst) return {};
+  Reader reader(property, order == kMostSignificantFirst);
+  if (!reader.Skip(4) || !reader.Card32()) return {};  // the byte order and padding, the serial
+  const std::optional<std::uint32_t> count = reader.Card32();
+  if (!count) return {};
+
+  std::map<std::string, std::int32_t> integers;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::optional<std::uint8_t> type = reader.Byte();
+    const std::optional<std::uint16_t> name_length = reader.Skip(1) ? reader.Card16() : std::nullopt;
+    if (!type || !name_length) return {};
+    const std::optional<std::string> name = reader.PaddedString(*name_length);
+    if (!name || !reader.Card32()) return {};  // the serial of its last change
+    switch (static_cast<SettingType>(*type)) {
+      case SettingType::Integer: {
+        const std::optional<std::uint32_t> value = reader.Card32();
+        if (!value) return {};
+        integers[*name] = static_cast<std::int32_t>(*value);
+        break;
+      }
+      case SettingType::String: {
+        const std::optional<std::uint32_t> length = reader.Card32();
+        if (!length || !reader.PaddedString(*length)) return {};
+        break;
+      }
+      case SettingType::Colour:
+        if (!reader.Skip(8)) return {};  // red, blue, green, alpha: 16 bits each
+        break;
+      default:
+        return {};
+    }
+  }
+  return integers;
+}
+
+DoubleClickLimits DoubleClickLimitsFrom(const std::map<std::string, std::int32_t>& settings,
+                                        DoubleClickLimits fallback) {
+  DoubleClickLimits limits = fallback;
+  if (const auto time = settings.find("Net/DoubleClickTime"); time != settings.end() && time->second > 0) {
+    limits.milliseconds = static_cast<std::uint32_t>(time->second);
+  }
+  if (const auto distance = settings.find("Net/DoubleClickDistance");
+      distance != settings.end() && distance->second >= 0) {
+    limits.distance = distance->second;
+  }
+  return limits;
+}
+
+}  // namespace twilk

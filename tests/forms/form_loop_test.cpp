@@ -1,0 +1,240 @@
+// The forms loop on a scripted port: what each raw input does, the one click rule, the set-up from
+// the description and the fatal path, with no window system at all.
+#include "forms/form_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/vestran.h"
+#include "support/fakes.h"
+
+namespace twilk {
+namespace {
+
+using testing::CountingClock;
+using testing::FixedCellFace;
+
+// Hands the loop a queue of inputs and records what the loop asks of the window.
+class ScriptedPort final : public Port {
+ public:
+  Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t>) override {
+    if (fail_picture) return RunError{error::kInvalidPicture, "Invalid picture"};
+    return PixelBuffer::Create(4, 3, Colour(0x000102));
+  }
+  Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription&) override {
+    if (fail_face) return RunError{error::kDeviceError, "no face"};
+    return std::unique_ptr<TextFace>(new FixedCellFace);
+  }
+  TimeOfDayClock& Clock() override { return clock; }
+  Result<OpenedWindow> OpenWindow(const FormDescription&) override {
+    ++opened;
+    return OpenedWindow{size.width, size.height, limits};
+  }
+  Result<RawInput> NextInput() override {
+    if (inputs.empty()) return RunError{error::kDeviceError, "no more input"};
+    RawInput next = inputs.front();
+    inputs.pop_front();
+    return next;
+  }
+  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
+    presents.emplace_back(rects.begin(), rects.end());
+    shown_size = {pixels.width(), pixels.height()};
+    return {};
+  }
+  void ShowFatal(std::string_view title, std::string_view message) override {
+    fatal.push_back(std::string(title) + "|" + std::string(message));
+  }
+
+  bool fail_picture = false;
+  bool fail_face = false;
+  SizeInput size{20, 10};
+  DoubleClickLimits limits;
+  CountingClock clock;
+  std::deque<RawInput> inputs;
+  int opened = 0;
+  std::vector<std::vector<Rect>> presents;
+  SizeInput shown_size;
+  std::vector<std::string> fatal;
+};
+
+PointerInput Press(std::uint32_t time, int x = 5, int y = 5,
+                   DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance) {
+  return {true, PointerButton::Primary, time, x, y, judged};
+}
+PointerInput Release(std::uint32_t time, int x = 5, int y = 5) { return {false, PointerButton::Primary, time, x, y}; }
+
+// A handler that notes the surface's size at each run and draws a dot at the top-left.
+struct RunLog {
+  std::vector<std::pair<float, float>> sizes;
+  ClickHandler Handler(std::optional<RunError> fail = std::nullopt) {
+    return [this, fail](DrawingSurface& surface, RandomSource&) -> Status {
+      sizes.emplace_back(surface.SurfaceWidth().value(), surface.SurfaceHeight().value());
+      if (fail) return *fail;
+      return surface.DrawCircle(0, 0, 0, kDarkBlue);
+    };
+  }
+};
+
+TEST(FormLoopTest, OpensAtTheWindowsSizeAndShowsAllOfItOnce) {
+  ScriptedPort port;
+  auto loop = FormLoop::Open(VestranDescription(), port);
+  ASSERT_TRUE(loop.ok());
+  EXPECT_EQ(port.opened, 1);
+  ASSERT_EQ(port.presents.size(), 1u);
+  EXPECT_EQ(port.presents[0], std::vector<Rect>({{0, 0, 20, 10}}));
+  EXPECT_EQ(loop.value()->surface().pixels().ColourAt(1, 1), Colour(0x000102));  // the picture
+  EXPECT_EQ(loop.value()->surface().pixels().ColourAt(10, 5), kYellow);         // beyond it
+}
+
+TEST(FormLoopTest, StartUpFailuresTakeTheFatalPathBeforeAnyWindowOpens) {
+  for (const bool picture : {true, false}) {
+    SCOPED_TRACE(picture ? "picture" : "face");
+    ScriptedPort port;
+    (picture ? port.fail_picture : port.fail_face) = true;
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 1);
+    EXPECT_EQ(port.opened, 0);
+    ASSERT_EQ(port.fatal.size(), 1u);
+    EXPECT_EQ(port.fatal[0], picture ? "VESTRAN TWILK|Run-time error '481':\n\nInvalid picture"
+                                     : "VESTRAN TWILK|Run-time error '57':\n\nno face");
+  }
+}
+
+// Each case is a script of inputs ending in a close; what matters is how many runs it makes.
+struct ClickCase {
+  const char* name;
+  std::vector<RawInput> inputs;
+  int runs;
+};
+
+TEST(FormLoopTest, WhichInputsMakeARun) {
+  const auto second = DoubleClickJudgement::Second;
+  const auto first = DoubleClickJudgement::First;
+  const std::vector<ClickCase> cases = {
+      {"press and release inside", {Press(0), Release(10)}, 1},
+      {"release outside the client area", {Press(0), Release(10, 25, 5)}, 0},
+      {"release without a press", {Release(10)}, 0},
+      {"another button's release", {Press(0), PointerInput{false, PointerButton::Other, 10, 5, 5}}, 0},
+      {"another button pressed between", {Press(0), PointerInput{true, PointerButton::Other, 5, 5, 5}, Release(10)}, 0},
+      {"double-click by time and distance", {Press(0), Release(10), Press(300, 7, 6), Release(310)}, 1},
+      {"second press too late", {Press(0), Release(10), Press(500), Release(510)}, 2},
+      {"second press too far", {Press(0), Release(10), Press(100, 8, 5), Release(110, 8, 5)}, 2},
+      {"the platform says second", {Press(0), Release(10), Press(2000, 15, 1, second), Release(2010, 15, 1)}, 1},
+      {"the platform says first", {Press(0), Release(10), Press(100, 5, 5, first), Release(110)}, 2},
+      {"a triple click", {Press(0), Release(10), Press(100), Release(110), Press(200), Release(210)}, 2},
+      {"a press before the window shrank, released outside it", {Press(0), SizeInput{4, 4}, Release(10)}, 0},
+      {"minimised: no client area", {SizeInput{0, 0}, Press(0, 0, 0), Release(10, 0, 0)}, 0},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort port;
+    port.inputs.assign(c.inputs.begin(), c.inputs.end());
+    port.inputs.push_back(CloseInput{});
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 0);
+    EXPECT_EQ(static_cast<int>(log.sizes.size()), c.runs);
+    EXPECT_TRUE(port.fatal.empty());
+  }
+}
+
+TEST(FormLoopTest, TheDesktopsDoubleClickLimitsDecide) {
+  ScriptedPort port;
+  port.limits = {900, 4};
+  port.inputs = {Press(0), Release(10), Press(800, 9, 9), Release(810, 9, 9), CloseInput{}};
+  RunLog log;
+  EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 0);
+  EXPECT_EQ(log.sizes.size(), 1u);
+}
+
+TEST(FormLoopTest, SizesAreReadInOrderWithTheClicks) {
+  ScriptedPort port;
+  port.inputs = {Press(0), Release(10), SizeInput{40, 30}, Press(1000), Release(1010), SizeInput{12, 8},
+                 Press(2000), Release(2010), CloseInput{}};
+  RunLog log;
+  EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 0);
+  EXPECT_EQ(log.sizes, (std::vector<std::pair<float, float>>{{20, 10}, {40, 30}, {12, 8}}));
+  // Every size shows the whole client area again.
+  EXPECT_EQ(port.presents[2], std::vector<Rect>({{0, 0, 40, 30}}));
+  EXPECT_EQ(port.shown_size.width, 12);
+}
+
+TEST(FormLoopTest, AnExposeRepaintsAndShowsExactlyThatPartClippedToTheClientArea) {
+  ScriptedPort port;
+  auto opened = FormLoop::Open(VestranDescription(), port);
+  ASSERT_TRUE(opened.ok());
+  FormLoop& loop = *opened.value();
+  RunLog log;
+  ASSERT_FALSE(loop.Handle(Press(0), log.Handler()));
+  ASSERT_FALSE(loop.Handle(Release(10), log.Handler()));
+  ASSERT_EQ(loop.surface().pixels().ColourAt(0, 0), kDarkBlue);
+  port.presents.clear();
+
+  ASSERT_FALSE(loop.Handle(ExposeInput{{-5, -5, 6, 7}}, log.Handler()));
+  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 1, 2}}}));
+  EXPECT_EQ(loop.surface().pixels().ColourAt(0, 0), Colour(0x000102));
+  ASSERT_FALSE(loop.Handle(ExposeInput{{30, 0, 5, 5}}, log.Handler()));
+  EXPECT_EQ(port.presents.size(), 1u);  // wholly outside: nothing to show
+}
+
+TEST(FormLoopTest, ACloseEndsTheProgramAndWhatFollowsIsDropped) {
+  ScriptedPort port;
+  auto opened = FormLoop::Open(VestranDescription(), port);
+  ASSERT_TRUE(opened.ok());
+  RunLog log;
+  EXPECT_EQ(opened.value()->Handle(CloseInput{}, log.Handler()), 0);
+  EXPECT_EQ(opened.value()->Handle(Press(0), log.Handler()), 0);
+  EXPECT_EQ(opened.value()->Handle(Release(10), log.Handler()), 0);
+  EXPECT_TRUE(log.sizes.empty());
+}
+
+TEST(FormLoopTest, ErrorsTakeTheFatalPathOnceAndEndTheProgram) {
+  {
+    SCOPED_TRACE("from the run");
+    ScriptedPort port;
+    port.inputs = {Press(0), Release(10), Press(1000), Release(1010), CloseInput{}};
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler(RunError{6, "Overflow"})), 1);
+    EXPECT_EQ(log.sizes.size(), 1u);  // the queued click is never handled
+    EXPECT_EQ(port.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '6':\n\nOverflow"}));
+  }
+  {
+    SCOPED_TRACE("from the window");
+    ScriptedPort port;  // NextInput fails once the script is done
+    port.inputs = {Press(0), Release(10)};
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 1);
+    EXPECT_EQ(log.sizes.size(), 1u);
+    EXPECT_EQ(port.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '57':\n\nno more input"}));
+  }
+  {
+    SCOPED_TRACE("a size too large to hold");
+    ScriptedPort port;
+    port.inputs = {SizeInput{1 << 20, 1 << 20}, CloseInput{}};
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 1);
+    ASSERT_EQ(port.fatal.size(), 1u);
+    EXPECT_EQ(port.fatal[0], "VESTRAN TWILK|Run-time error '7':\n\nOut of memory");
+  }
+}
+
+TEST(FormLoopTest, OneRandomSourceLivesAcrossRunsAndReadsThePortsClock) {
+  ScriptedPort port;
+  std::vector<RandomSource*> sources;
+  port.inputs = {Press(0), Release(10), Press(1000), Release(1010), CloseInput{}};
+  EXPECT_EQ(RunForm(VestranDescription(), port,
+                    [&](DrawingSurface&, RandomSource& random) {
+                      sources.push_back(&random);
+                      random.Reseed();
+                      return Status();
+                    }),
+            0);
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[0], sources[1]);
+  EXPECT_GE(port.clock.reads, 2u);
+}
+
+}  // namespace
+}  // namespace twilk
