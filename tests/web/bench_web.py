@@ -3,7 +3,8 @@
   - page load to the first frame of the picture, from a local server;
   - the size of the page's code (wasm and js), without the photograph and the font.
 
-Usage: bench_web.py --site BUILT_FOLDER [--loads N] [--runs N]
+Usage: bench_web.py --site BUILT_FOLDER [--loads N] [--runs N] [--screenshot PNG]
+(--screenshot saves the page as the first run left it: docs/web.png is made so.)
 """
 import argparse
 import gzip
@@ -39,11 +40,12 @@ def main():
     parser.add_argument('--site', required=True)
     parser.add_argument('--loads', type=int, default=7)
     parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--screenshot')
     options = parser.parse_args()
 
     sizes(options.site)
     server = browser.Server(options.site)
-    driver = browser.start_chromium()
+    driver = browser.start_chromium(1100, 1000)
     try:
         firsts = []
         for i in range(options.loads):
@@ -58,14 +60,21 @@ def main():
             browser.wait_for(driver, lambda s: s['presents'] > 0)
             ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
             run = browser.ended_runs(browser.wait_for(driver, lambda s: browser.ended_runs(s), 600))[0]
-            driver.execute_script('window.twilk.readClock(arguments[0])', run['clockReads'])
-            bare = browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads']
+            # The bare reads right after the run and once more, on a machine that may be busy.
+            bare = []
+            for repeat in range(2):
+                driver.execute_script('window.twilk.clockReads = null; window.twilk.readClock(arguments[0])',
+                                      run['clockReads'])
+                bare.append(browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads'])
+            bare = {'milliseconds': min(b['milliseconds'] for b in bare)}
             ratios.append(run['milliseconds'] / bare['milliseconds'])
+            if options.screenshot and i == 0:
+                driver.save_screenshot(options.screenshot)
             print('run at %dx%d: %d cycles, %d clock reads, %.0f ms; bare reads %.0f ms (%.1f ns each); ratio %.3f'
                   % (run['width'], run['height'], run['cycles'], run['clockReads'], run['milliseconds'],
                      bare['milliseconds'], bare['milliseconds'] * 1e6 / run['clockReads'], ratios[-1]))
         if ratios:
-            print('run / bare reads: median %.3f' % statistics.median(ratios))
+            print('run / bare reads (the faster of two): median %.3f' % statistics.median(ratios))
     finally:
         driver.quit()
         server.close()

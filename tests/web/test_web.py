@@ -35,6 +35,15 @@ def decoded_picture():
     return lambda x, y: tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3])
 
 
+def png_pixels(png):
+    """A PNG's pixels, through ImageMagick."""
+    size = subprocess.run(['identify', '-format', '%w %h', 'png:-'], input=png, check=True,
+                          capture_output=True).stdout.split()
+    rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=png, check=True,
+                         capture_output=True).stdout
+    return browser.Pixels(int(size[0]), int(size[1]), rgb)
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -91,6 +100,21 @@ class PageTest(unittest.TestCase):
             return [c.width, c.height, r.width, r.height, getComputedStyle(c).imageRendering];""")
         self.assertEqual(box[:4], [1016, 741, 1016, 741])
         self.assertIn(box[4], ('pixelated', 'crisp-edges'))
+
+    def test_crisp_on_a_dense_screen(self):
+        # Two device pixels to a CSS pixel: every program pixel is a 2 x 2 block of one colour.
+        driver = browser.start_chromium(extra=['--force-device-scale-factor=2'])
+        try:
+            driver.get(self.server.url + 'index.html')
+            browser.wait_for(driver, lambda s: s['presents'] > 0)
+            shot = driver.find_element(By.ID, 'client').screenshot_as_png
+        finally:
+            driver.quit()
+        shown = png_pixels(shot)
+        self.assertEqual((shown.width, shown.height), (2032, 1482))
+        blurred = [(x, y) for y in range(0, 400, 2) for x in range(0, 400, 2)
+                   if len({shown.at(x, y), shown.at(x + 1, y), shown.at(x, y + 1), shown.at(x + 1, y + 1)}) > 1]
+        self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
         self.open()
