@@ -70,9 +70,11 @@ def main():
             ratios.append(run['milliseconds'] / bare['milliseconds'])
             if options.screenshot and i == 0:
                 driver.save_screenshot(options.screenshot)
-            print('run at %dx%d: %d cycles, %d clock reads, %.0f ms; bare reads %.0f ms (%.1f ns each); ratio %.3f'
+            print('run at %dx%d: %d cycles, %d clock reads, %.0f ms (presenting %.0f ms); bare reads %.0f ms '
+                  '(%.1f ns each); ratio %.3f'
                   % (run['width'], run['height'], run['cycles'], run['clockReads'], run['milliseconds'],
-                     bare['milliseconds'], bare['milliseconds'] * 1e6 / run['clockReads'], ratios[-1]))
+                     run['presentMilliseconds'], bare['milliseconds'], bare['milliseconds'] * 1e6 / run['clockReads'],
+                     ratios[-1]))
         if ratios:
             print('run / bare reads (the faster of two): median %.3f' % statistics.median(ratios))
     finally:

@@ -33,9 +33,10 @@
     if (keep) context.putImageData(keep, 0, 0);
   }
 
-  function show(rects) {
+  function show(rects, rgba) {
     for (const r of rects) {
-      context.putImageData(new ImageData(new Uint8ClampedArray(r.rgba), r.width, r.height), r.x, r.y);
+      const bytes = new Uint8ClampedArray(rgba, r.offset, r.width * r.height * 4);
+      context.putImageData(new ImageData(bytes, r.width, r.height), r.x, r.y);
     }
     if (state.presents++ === 0) {
       state.firstFrame = performance.now();
@@ -61,7 +62,7 @@
   worker.onmessage = (event) => {
     const message = event.data;
     switch (message.type) {
-      case 'present': show(message.rects); break;
+      case 'present': show(message.rects, message.rgba); break;
       case 'open':
         state.opened = {title: message.title, width: message.width, height: message.height};
         document.title = message.title;

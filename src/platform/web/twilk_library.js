@@ -87,30 +87,34 @@ mergeInto(LibraryManager.library, {
     postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height});
   },
 
-  // Each rectangle goes as its own RGBA buffer, handed over rather than copied.
+  // All the rectangles of one present go in one RGBA buffer, handed over rather than copied.
   twilk_js_present: function(pixels, bufferWidth, rects, count) {
+    const started = performance.now();
     const list = [];
-    const transfer = [];
-    const source = HEAPU32;
+    let total = 0;
     for (let i = 0; i < count; ++i) {
       const r = (rects >> 2) + i * 4;
-      const x = HEAP32[r], y = HEAP32[r + 1], w = HEAP32[r + 2], h = HEAP32[r + 3];
+      const w = HEAP32[r + 2], h = HEAP32[r + 3];
       if (w <= 0 || h <= 0) continue;
-      const out = new Uint32Array(w * h);
-      let o = 0;
-      for (let row = 0; row < h; ++row) {
-        let p = (pixels >> 2) + (y + row) * bufferWidth + x;
-        const end = p + w;
+      list.push({x: HEAP32[r], y: HEAP32[r + 1], width: w, height: h, offset: total * 4});
+      total += w * h;
+    }
+    const out = new Uint32Array(total);
+    const source = HEAPU32;
+    let o = 0;
+    for (const rect of list) {
+      for (let row = 0; row < rect.height; ++row) {
+        let p = (pixels >> 2) + (rect.y + row) * bufferWidth + rect.x;
+        const end = p + rect.width;
         // 0x00RRGGBB to the bytes R, G, B, 255 of a little-endian word.
         while (p < end) {
           const v = source[p++];
           out[o++] = 0xff000000 | ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
         }
       }
-      list.push({x: x, y: y, width: w, height: h, rgba: out.buffer});
-      transfer.push(out.buffer);
     }
-    postMessage({type: 'present', rects: list}, transfer);
+    postMessage({type: 'present', rects: list, rgba: out.buffer}, [out.buffer]);
+    Module['twilk'].presenting += performance.now() - started;
     return 1;
   },
 
@@ -124,10 +128,12 @@ mergeInto(LibraryManager.library, {
     const state = Module['twilk'];
     if (cycles < 0) {
       state.runStart = now;
+      state.presenting = 0;
       postMessage({type: 'run', phase: 'start', width: width, height: height});
       return;
     }
     postMessage({type: 'run', phase: 'end', width: width, height: height, cycles: cycles,
-                 lastRadius: lastRadius, clockReads: clockReads, milliseconds: now - state.runStart});
+                 lastRadius: lastRadius, clockReads: clockReads, milliseconds: now - state.runStart,
+                 presentMilliseconds: state.presenting});
   },
 });

@@ -106,7 +106,7 @@ async function start() {
   const beside = await early;
   const picture = beside && sameBytes(beside.bytes, carried) ? beside.picture : await decode(carried);
   const fontFamily = await fontLoading;
-  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily};
+  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily, presenting: 0};
   program = module;
   const status = module._twilk_web_open();
   module.twilk.picture = null;  // the form has its own copy now
