@@ -7,7 +7,9 @@
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
   const context = canvas.getContext('2d', {alpha: false});
-  const worker = new Worker('twilk.js' + location.search);
+  // index.html started the worker as early as it could and kept what it said meanwhile.
+  const started = window.twilkWorker;
+  const worker = started ? started.worker : new Worker('twilk.js' + location.search);
 
   // What happened, for whoever looks: the runs, the frames, the end.
   const state = window.twilk = {
@@ -59,7 +61,7 @@
     box.showModal();
   }
 
-  worker.onmessage = (event) => {
+  function receive(event) {
     const message = event.data;
     switch (message.type) {
       case 'present': show(message.rects, message.rgba); break;
@@ -77,7 +79,9 @@
       case 'ended': if (state.ended === null) state.ended = message.status; break;
       case 'bench-clock': state.clockReads = message; break;
     }
-  };
+  }
+  worker.onmessage = receive;
+  if (started) started.early.splice(0).forEach(receive);
 
   // The frame's inside is the client area: a new size is the window's resize.
   new ResizeObserver((entries) => {
