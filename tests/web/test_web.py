@@ -139,6 +139,41 @@ class PageTest(unittest.TestCase):
         self.assertGreater(run['lastRadius'], SMALL[0] * 0.65)
         self.assertRingsAndText(before, browser.read_canvas(self.driver))
 
+    def test_gestures(self):
+        def viewport_point():
+            box = self.driver.execute_script(
+                "const r = document.getElementById('client').getBoundingClientRect(); return [r.left, r.top];")
+            return box[0] + 40, box[1] + 30
+
+        def tap():
+            x, y = viewport_point()
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+        def pen():
+            x, y = viewport_point()
+            for kind in ('mousePressed', 'mouseReleased'):
+                self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                    'type': kind, 'x': x, 'y': y, 'button': 'left', 'clickCount': 1, 'pointerType': 'pen'})
+
+        def released_outside():
+            ActionChains(self.driver).click_and_hold(self.canvas()).move_to_element(
+                self.driver.find_element(By.TAG_NAME, 'footer')).release().perform()
+
+        def other_button():
+            ActionChains(self.driver).context_click(self.canvas()).perform()
+
+        for gesture, runs in ((tap, 1), (pen, 1), (released_outside, 0), (other_button, 0)):
+            with self.subTest(gesture=gesture.__name__):
+                self.open()
+                self.resize(*SMALL)
+                gesture()
+                if runs:
+                    self.wait_for_runs(runs)
+                time.sleep(1.5)  # long enough for a run to have started, were there one more
+                self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), runs)
+                self.assertEqual(len(browser.state(self.driver)['runs']), 2 * runs)
+
     def test_double_click_is_one_run(self):
         self.open()
         self.resize(*SMALL)
