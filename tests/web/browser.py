@@ -7,6 +7,7 @@ import base64
 import http.server
 import json
 import os
+import shutil
 import tempfile
 import threading
 import time
@@ -64,7 +65,15 @@ def start_chromium(width=1300, height=1100, extra=()):
         options.add_argument(argument)
     for argument in extra:
         options.add_argument(argument)
-    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    quit_browser = driver.quit
+
+    def quit_and_forget():
+        quit_browser()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    driver.quit = quit_and_forget
+    return driver
 
 
 def state(driver):

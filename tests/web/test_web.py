@@ -241,7 +241,9 @@ class PageTest(unittest.TestCase):
 
     def test_requests_stay_in_the_folder(self):
         # A browser of its own, whose network log has every request it made, the worker's too.
-        log = os.path.join(tempfile.mkdtemp(prefix='twilk-netlog-'), 'net.json')
+        logs = tempfile.TemporaryDirectory(prefix='twilk-netlog-')
+        self.addCleanup(logs.cleanup)
+        log = os.path.join(logs.name, 'net.json')
         driver = browser.start_chromium(extra=['--log-net-log=' + log])
         self.server.paths.clear()
         try:
