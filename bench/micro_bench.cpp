@@ -1,4 +1,4 @@
-// One operation at a time: the clock that Reseed reads, the precise real-time clock as the fixed
+// One operation at a time: the clock that Reseed reads, the bare precise real-time clock read as the
 // yardstick, the random source, a careless generator for contrast, and the surface's calls as a run
 // makes them (window size, the window's picture and font, text masks already cached).
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <random>
 
 #include "animation/exclamation_schedule.h"
+#include "platform/sdl/system_clock.h"
 #include "support/fixtures.h"
 #include "surface/random_source.h"
 
@@ -21,13 +22,19 @@ TimeOfDayClock& Laundered(TimeOfDayClock& clock) {
   return *pointer;
 }
 
+// The read alone, as a reseed makes it: into place, no arithmetic.
 void BM_ReseedClockRead(benchmark::State& state) {
   SystemClock system_clock;
   TimeOfDayClock& clock = Laundered(system_clock);
-  for (auto _ : state) benchmark::DoNotOptimize(clock.NanosecondsSinceMidnight());
+  ClockReading reading;
+  for (auto _ : state) {
+    clock.Read(reading);
+    benchmark::DoNotOptimize(reading);
+  }
 }
 BENCHMARK(BM_ReseedClockRead);
 
+// The yardstick: the bare call, nothing around it.
 void BM_PreciseClockRead(benchmark::State& state) {
   timespec now{};
   for (auto _ : state) {
@@ -63,6 +70,18 @@ void BM_NextRandom(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(random.NextRandom());
 }
 BENCHMARK(BM_NextRandom);
+
+// The first draw after a reseed: the reading becomes a time of day and is mixed in here, once,
+// instead of at each of the pause's reseeds.
+void BM_ReseedThenDraw(benchmark::State& state) {
+  SystemClock system_clock;
+  RandomSource random(Laundered(system_clock));
+  for (auto _ : state) {
+    random.Reseed();
+    benchmark::DoNotOptimize(random.NextRandom());
+  }
+}
+BENCHMARK(BM_ReseedThenDraw);
 
 // What a careless reseed costs: a Mersenne Twister built afresh from the standard clock each time.
 void BM_NaiveReseed(benchmark::State& state) {

@@ -1,8 +1,7 @@
-// twilk_startup_anatomy: where the time from process start to the first frame goes. It does what
-// the window does before its first frame, step by step through the same calls (SDL's video with
-// the window's hints, the picture, the font, a hidden window, showing it and presenting the whole
-// client area), and prints how long each step took as one JSON object. Run it as a fresh process
-// each time: the first time in a process is what start-up pays.
+// twilk_startup_anatomy: where the time from process start to the first frame goes. It opens the
+// form exactly as twilk does (the forms loop's own set-up on the SDL port) with a stopwatch between
+// the loop and the port, and prints how long each of the port's steps took as one JSON object. Run
+// it as a fresh process each time: the first time in a process is what start-up pays.
 //
 //   twilk_startup_anatomy [SPAWN_NS]
 //
@@ -16,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_picture.h"
-#include "platform/sdl/ttf_text_face.h"
 #include "app/vestran.h"
-#include "forms/ico_decoder.h"
-#include "platform/sdl/window_presenter.h"
-#include "surface/raster_surface.h"
+#include "forms/form_loop.h"
+#include "platform/sdl/fatal_error.h"
+#include "platform/sdl/sdl_port.h"
 
 namespace {
 
@@ -54,52 +51,47 @@ class Stopwatch {
   std::exit(1);
 }
 
+// The SDL port, with a lap of the stopwatch after each step the loop asks of it.
+class TimedPort final : public twilk::Port {
+ public:
+  TimedPort(twilk::Port& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
+  twilk::Result<twilk::PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override {
+    return Lap("picture", inner_->DecodePicture(encoded));
+  }
+  twilk::Result<std::unique_ptr<twilk::TextFace>> OpenFace(const twilk::FontDescription& font) override {
+    return Lap("font", inner_->OpenFace(font));
+  }
+  twilk::TimeOfDayClock& Clock() override { return inner_->Clock(); }
+  twilk::Result<twilk::OpenedWindow> OpenWindow(const twilk::FormDescription& description) override {
+    return Lap("window", inner_->OpenWindow(description));
+  }
+  twilk::Result<twilk::RawInput> NextInput() override { return inner_->NextInput(); }
+  twilk::Status Present(const twilk::PixelBuffer& pixels, std::span<const twilk::Rect> rects) override {
+    watch_->Lap("surface");
+    return Lap("first_present", inner_->Present(pixels, rects));
+  }
+  void ShowFatal(std::string_view title, std::string_view message) override { inner_->ShowFatal(title, message); }
+
+ private:
+  template <typename T>
+  T Lap(const char* name, T result) {
+    watch_->Lap(name);
+    return result;
+  }
+  twilk::Port* inner_;
+  Stopwatch* watch_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
-  const FormDescription form = VestranDescription();
-
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("video", SDL_GetError());
-  watch.Lap("video_init");
-
-  auto picture = DecodePicture(form.picture);
-  if (!picture.ok()) Fail("picture", picture.error().description);
-  watch.Lap("picture");
-
-  auto icons = DecodeIco(form.icon);
-  if (!icons.ok()) Fail("icon", icons.error().description);
-  watch.Lap("icon");
-
-  auto file = FindFontFile(form.font);  // fontconfig's start and its match
-  if (!file.ok()) Fail("font lookup", file.error().description);
-  watch.Lap("font_lookup");
-  auto face = TtfTextFace::Open(form.font);  // the match again, now warm, and the font file opened
-  if (!face.ok()) Fail("font", face.error().description);
-  watch.Lap("font_open");
-
-  SDL_Window* window = SDL_CreateWindow(std::string(form.title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        form.ClientWidthPixels(), form.ClientHeightPixels(),
-                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (window == nullptr) Fail("window", SDL_GetError());
-  watch.Lap("create_window");
-
-  RasterSurface surface(picture.value(), *face.value(), {form.back_colour, form.fore_colour});
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  if (Status sized = surface.Resize(width, height); !sized.ok()) Fail("surface", sized.error().description);
-  watch.Lap("surface");
-
-  SDL_ShowWindow(window);
-  watch.Lap("show_window");
-
-  WindowPresenter presenter(window, surface);
-  if (Status shown = presenter.PresentAll(); !shown.ok()) Fail("present", shown.error().description);
-  watch.Lap("first_present");
+  MessageBoxReporter reporter;
+  SdlPort port(reporter);
+  TimedPort timed(port, watch);
+  auto loop = FormLoop::Open(VestranDescription(), timed);
+  if (!loop.ok()) Fail("opening the form", loop.error().description);
 
   double total = std::chrono::duration<double, std::milli>(Clock::now() - watch.start()).count();
   if (argc > 1) {
@@ -114,8 +106,7 @@ int main(int argc, char** argv) {
   std::printf("\"total\": %.3f}\n", total);
   std::fflush(stdout);
 
-  SDL_DestroyWindow(window);
-  face.value().reset();
+  loop.value().reset();
   SDL_Quit();
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Reads what scripts/bench.sh measured (Google Benchmark JSON files and the window probe's JSON)
-and prints, as Markdown, the targets with the ratios measured in this run, then the figures
-behind them. Every figure is a median over the repetitions of this one run.
+"""Reads what scripts/bench.sh measured (Google Benchmark JSON files, the window probe's JSON
+and GNU time's figures of the paired whole processes) and prints, as Markdown, the targets with the
+ratios measured in this run, then the figures behind them. Every figure is a median over the
+repetitions of this one run; a paired figure is the median of the pairs' ratios.
 
 usage: summarise.py RESULTS_DIR
 """
@@ -61,7 +62,7 @@ def main():
 
     # Registration order, whatever order the interleaved repetitions left them in.
     order = ["BM_ReseedClockRead", "BM_PreciseClockRead", "BM_CoarseClockRead", "BM_Reseed", "BM_NextRandom",
-             "BM_NaiveReseed", "BM_ColourAt"]
+             "BM_ReseedThenDraw", "BM_NaiveReseed", "BM_ColourAt"]
     names = sorted(micro, key=lambda n: (order.index(n) if n in order else len(order), n))
     ns = {name: per_op_ns(micro[name]) for name in names}
     clock = ns["BM_ReseedClockRead"]
@@ -75,21 +76,47 @@ def main():
     twilk_run_ms = statistics.median(r["run_ms"] for r in probe["runs"])
     twilk_cpu_ms = statistics.median(r["run_cpu_ms"] for r in probe["runs"])
 
-    t1 = reseed / clock
-    t5 = naive / reseed
+    # Target 1: Reseed against the bare read, both medians of the same interleaved run.
+    t1 = reseed / precise
+    # Target 2: whole processes, paired in time; each pair's ratio, then their median.
+    process = process_pairs(results)
+    t2 = statistics.median(r / b for r, b in process)
+    # Target 3: a click's run in the window (twilk plus the X server) against the reference run just after it.
+    runs = probe["runs"]
+    references = probe.get("reference_cpu_ms", [])
+    window_cpu = [r["run_cpu_ms"] + r["server_cpu_ms"] for r in runs]
+    t3 = statistics.median(w / b for w, b in zip(window_cpu, references))
+    reads = read_count(results)
     print(f"Machine: {model}, {cores} cores. Load average (1, 5, 15 min) as each part began: {load_average(results)}.\n")
     print("| # | Target | Measured | Verdict |")
     print("|---|---|---|---|")
-    print(f"| 1 | `Reseed` <= 1.25 x one read of its clock | {t1:.2f} x ({reseed:.1f} ns / {clock:.1f} ns) | {verdict(t1 <= 1.25)} |")
-    for label, entry in (("headless", headless), ("window under Xvfb", window)):
-        ratio = entry["work_ratio"]
-        print(f"| 2 | work outside the pause <= 10 % of 199,999 precise clock reads, {label} | "
-              f"{100 * ratio:.2f} % ({entry['work_us']:.1f} us / {entry['yardstick_us'] / 1e3:.2f} ms a cycle) | "
-              f"{verdict(ratio <= 0.10)} |")
-    print(f"| 3 | process start to the picture in the window <= 150 ms | {start_ms:.1f} ms | {verdict(start_ms <= 150)} |")
+    print(f"| 1 | `Reseed` <= 1.05 x one bare `clock_gettime(CLOCK_REALTIME)` | {t1:.3f} x ({reseed:.2f} ns / {precise:.2f} ns) | "
+          f"{verdict(t1 <= 1.05)} |")
+    print(f"| 2 | `twilk-render --size 1016x741`, whole process, <= 1.08 x {reads:,} bare reads in a process | "
+          f"{t2:.3f} x (CPU {statistics.median(r for r, _ in process):.2f} s / {statistics.median(b for _, b in process):.2f} s, "
+          f"median of {len(process)} pairs) | {verdict(t2 <= 1.08)} |")
+    print(f"| 3 | a run in the window under Xvfb, CPU of `twilk` plus the X server, <= 1.12 x the same reference | "
+          f"{t3:.3f} x (CPU {statistics.median(window_cpu) / 1e3:.2f} s / {statistics.median(references) / 1e3:.2f} s, "
+          f"median of {len(references)} pairs) | {verdict(t3 <= 1.12)} |")
+    print(f"| 4 | process start to the picture in the window <= 150 ms | {start_ms:.1f} ms | {verdict(start_ms <= 150)} |")
     print(f"| 4 | peak resident memory of `twilk` through a run <= 60 MB | {max(rss_mb):.1f} MiB (largest of {len(rss_mb)} runs) | "
           f"{verdict(max(rss_mb) <= 60)} |")
-    print(f"| 5 | naive reseed >= 50 x `Reseed` | {t5:.1f} x ({naive:.0f} ns / {reseed:.1f} ns) | {verdict(t5 >= 50)} |")
+    print(f"\nFor information: a naive reseed (`std::mt19937` seeded from `std::chrono::system_clock`) costs "
+          f"{naive / reseed:.1f} x `Reseed` ({naive:.0f} ns / {reseed:.2f} ns); `Reseed` is {reseed / clock:.3f} x a read of "
+          f"`SystemClock` through `TimeOfDayClock` ({clock:.2f} ns).")
+
+    print("\n### Whole processes, paired (user plus system CPU seconds, wall seconds)\n")
+    print("| Pair | twilk-render CPU | reference CPU | ratio | twilk-render wall | reference wall |")
+    print("|---|---|---|---|---|---|")
+    for i, ((r, b), (rw, bw)) in enumerate(zip(process, process_pairs(results, wall=True)), 1):
+        print(f"| {i} | {r:.2f} | {b:.2f} | {r / b:.3f} | {rw:.2f} | {bw:.2f} |")
+
+    print("\n### A run in the window under Xvfb, paired with the reference (CPU ms)\n")
+    print("| Run | twilk | X server | together | reference | ratio | click to exit, wall |")
+    print("|---|---|---|---|---|---|---|")
+    for i, (r, b) in enumerate(zip(runs, references), 1):
+        together = r["run_cpu_ms"] + r["server_cpu_ms"]
+        print(f"| {i} | {r['run_cpu_ms']:.0f} | {r['server_cpu_ms']:.0f} | {together:.0f} | {b:.0f} | {together / b:.3f} | {r['run_ms']:.0f} |")
 
     print("\n### One operation at a time (CPU time per operation, median)\n")
     print("| Benchmark | ns | x precise clock read |")
@@ -128,6 +155,22 @@ def main():
         print("| " + " | ".join(steps) + " |")
         print("|" + "---|" * len(steps))
         print("| " + " | ".join(f"{statistics.median(a[s] for a in probe['anatomy']):.1f}" for s in steps) + " |")
+
+
+def process_pairs(results, wall=False):
+    """(twilk-render, reference) CPU seconds (or wall seconds) of each pair, in the order they ran."""
+    mine, theirs = [], []
+    with open(os.path.join(results, "process.txt"), encoding="utf-8") as f:
+        for line in f:
+            name, user, system, elapsed = line.split()
+            figure = float(elapsed) if wall else float(user) + float(system)
+            (mine if name == "twilk-render" else theirs).append(figure)
+    return list(zip(mine, theirs))
+
+
+def read_count(results):
+    with open(os.path.join(results, "reads"), encoding="utf-8") as f:
+        return int(f.read())
 
 
 def load_average(results):

@@ -56,12 +56,12 @@ class Window {
 
 // The program's surface in a window, shown whole once as the form shows it.
 struct Shown {
-  explicit Shown(Scene& scene) : window(scene), surface(scene.NewSurface(nullptr)), presenter(window.get(), *surface) {
+  explicit Shown(Scene& scene) : window(scene), surface(scene.NewSurface(nullptr)), presenter(window.get()) {
     surface->SetDamageSink(&presenter);
-    Check(presenter.PresentAll(), "presenting the whole window");
+    Check(presenter.PresentAll(surface->pixels()), "presenting the whole window");
   }
   Window window;
-  std::unique_ptr<RasterSurface> surface;
+  Surface surface;
   WindowPresenter presenter;
 };
 
@@ -69,11 +69,11 @@ struct Shown {
 class CountingSink final : public DamageSink {
  public:
   explicit CountingSink(DamageSink& inner) : inner_(&inner) {}
-  Status Present(std::span<const Rect> rects) override {
+  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
     for (const Rect& rect : rects) pixels_ += static_cast<std::int64_t>(rect.width) * rect.height;
     rects_ += static_cast<std::int64_t>(rects.size());
     ++presents_;
-    return inner_->Present(rects);
+    return inner_->Present(pixels, rects);
   }
   std::int64_t rects_ = 0;
   std::int64_t pixels_ = 0;

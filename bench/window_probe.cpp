@@ -9,11 +9,16 @@
 //           is clicked with xdotool and asked to close at once. The close request waits its turn
 //           behind the run, so the program exits when the run is over: the time from the click
 //           to the exit is the run, and the CPU the program used meanwhile is read from /proc
-//           before the click and from time's report after. Peak memory is time's figure.
+//           before the click and from time's report after. Peak memory is time's figure. With
+//           --server-pid, the X server's CPU time over the same span is read from /proc too.
+//   reference: (with --reference) after each run, the given program is run once to the end and
+//           its CPU time taken from the kernel's account of it, so that runs and reference
+//           alternate and share the machine's mood.
 //
 //   anatomy: (with --anatomy) twilk_startup_anatomy started afresh, to say where start-up goes.
 //
-// Prints one JSON object: {"anatomy": [{...}, ...], "start_ms": [...], "runs": [{...}, ...]}.
+// Prints one JSON object:
+//   {"anatomy": [{...}, ...], "start_ms": [...], "runs": [{...}, ...], "reference_cpu_ms": [...]}.
 // The program's headers come first: Xlib defines Status as a macro.
 #include "platform/sdl/sdl_picture.h"
 #include "app/vestran.h"
@@ -24,6 +29,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,11 +260,12 @@ struct RunFigures {
   double run_ms = 0;
   double run_cpu_ms = 0;
   double process_cpu_ms = 0;
+  double server_cpu_ms = 0;
   double max_rss_kb = 0;
 };
 
 RunFigures MeasureRun(Probe& probe, const Expected& expected, const std::vector<std::string>& program,
-                      const std::string& report_path) {
+                      const std::string& report_path, pid_t server) {
   std::vector<std::string> timed = {"/usr/bin/time", "-v", "-o", report_path};
   timed.insert(timed.end(), program.begin(), program.end());
   const auto start = Clock::now();
@@ -272,6 +279,7 @@ RunFigures MeasureRun(Probe& probe, const Expected& expected, const std::vector<
   const twilk::FormDescription form = twilk::VestranDescription();
   const std::string id = std::to_string(window);
   const double cpu_before = CpuSeconds(*program_pid);
+  const double server_before = server > 0 ? CpuSeconds(server) : 0;
   const auto click = Clock::now();
   const pid_t xdotool = Spawn({"xdotool", "mousemove", "--window", id, std::to_string(form.ClientWidthPixels() / 2),
                                std::to_string(form.ClientHeightPixels() / 2), "click", "1"});
@@ -281,6 +289,7 @@ RunFigures MeasureRun(Probe& probe, const Expected& expected, const std::vector<
   probe.RequestClose(window);
   const int status = Reap(pid, Clock::now() + kExitTimeout, "the program");
   const auto end = Clock::now();
+  const double server_after = server > 0 ? CpuSeconds(server) : 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("the program did not exit cleanly");
 
   std::ifstream file(report_path);
@@ -291,7 +300,20 @@ RunFigures MeasureRun(Probe& probe, const Expected& expected, const std::vector<
   figures.process_cpu_ms = (TimeFigure(report.str(), "User time (seconds)") + TimeFigure(report.str(), "System time (seconds)")) * 1e3;
   figures.run_cpu_ms = figures.process_cpu_ms - cpu_before * 1e3;
   figures.max_rss_kb = TimeFigure(report.str(), "Maximum resident set size (kbytes)");
+  figures.server_cpu_ms = (server_after - server_before) * 1e3;
   return figures;
+}
+
+// User plus system CPU milliseconds of one whole run of `program`, its output thrown away.
+double MeasureReference(const std::vector<std::string>& program) {
+  const pid_t pid = Spawn(program, "/dev/null");
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Die("the reference program failed");
+  }
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // One fresh start of twilk_startup_anatomy, told when it was started; its JSON line.
@@ -309,7 +331,8 @@ std::string MeasureAnatomy(const std::string& anatomy, const std::string& output
 
 int Usage() {
   std::fputs(
-      "usage: twilk_window_probe [--starts N] [--runs N] [--anatomy N PROGRAM] [--scratch FILE] -- PROGRAM [ARG ...]\n",
+      "usage: twilk_window_probe [--starts N] [--runs N] [--anatomy N PROGRAM] [--scratch FILE] [--server-pid PID]\n"
+      "                          [--reference PROGRAM ARG] -- PROGRAM [ARG ...]\n",
       stderr);
   return 2;
 }
@@ -322,6 +345,8 @@ int main(int argc, char** argv) {
   int anatomies = 0;
   std::string anatomy;
   std::string scratch = "/tmp/twilk-window-probe.txt";
+  pid_t server = 0;
+  std::vector<std::string> reference;
   std::vector<std::string> program;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -339,6 +364,11 @@ int main(int argc, char** argv) {
       anatomy = argv[++i];
     } else if (arg == "--scratch") {
       scratch = argv[++i];
+    } else if (arg == "--server-pid") {
+      server = static_cast<pid_t>(std::atoi(argv[++i]));
+    } else if (arg == "--reference" && i + 2 < argc) {
+      reference = {argv[i + 1], argv[i + 2]};
+      i += 2;
     } else {
       return Usage();
     }
@@ -352,7 +382,11 @@ int main(int argc, char** argv) {
   std::vector<double> start_ms;
   for (int i = 0; i < starts; ++i) start_ms.push_back(MeasureStart(probe, expected, program));
   std::vector<RunFigures> run_figures;
-  for (int i = 0; i < runs; ++i) run_figures.push_back(MeasureRun(probe, expected, program, scratch));
+  std::vector<double> reference_cpu_ms;
+  for (int i = 0; i < runs; ++i) {
+    run_figures.push_back(MeasureRun(probe, expected, program, scratch, server));
+    if (!reference.empty()) reference_cpu_ms.push_back(MeasureReference(reference));
+  }
 
   std::vector<std::string> anatomy_lines;
   if (anatomies > 0) MeasureAnatomy(anatomy, scratch);  // not counted, as above
@@ -366,9 +400,12 @@ int main(int argc, char** argv) {
   std::printf("], \"runs\": [");
   for (std::size_t i = 0; i < run_figures.size(); ++i) {
     const RunFigures& f = run_figures[i];
-    std::printf("%s{\"run_ms\": %.3f, \"run_cpu_ms\": %.1f, \"process_cpu_ms\": %.1f, \"max_rss_kb\": %.0f}", i ? ", " : "",
-                f.run_ms, f.run_cpu_ms, f.process_cpu_ms, f.max_rss_kb);
+    std::printf(
+        "%s{\"run_ms\": %.3f, \"run_cpu_ms\": %.1f, \"process_cpu_ms\": %.1f, \"server_cpu_ms\": %.1f, \"max_rss_kb\": %.0f}",
+        i ? ", " : "", f.run_ms, f.run_cpu_ms, f.process_cpu_ms, f.server_cpu_ms, f.max_rss_kb);
   }
+  std::printf("], \"reference_cpu_ms\": [");
+  for (std::size_t i = 0; i < reference_cpu_ms.size(); ++i) std::printf("%s%.1f", i ? ", " : "", reference_cpu_ms[i]);
   std::printf("], \"x_errors\": %d}\n", x_errors);
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (installing what they need) and runs them: on an Xvfb display
 # of its own, the real program started, clicked and closed, and presenting in a real window; then
-# one operation at a time and whole headless runs. Prints the targets with the ratios measured in
+# one operation at a time, whole headless runs, and twilk-render as a whole process paired with a
+# process that makes the same number of bare clock reads. Prints the targets with the ratios measured in
 # this run; the raw results stay in build-bench/results. docs/PERFORMANCE.md explains the figures.
 # The machine should be otherwise idle: the figures are medians, but a busy machine moves them.
 set -euo pipefail
@@ -11,8 +12,8 @@ results="$build/results"
 
 "$root/scripts/setup.sh" "$root/bench/debian-packages"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWILK_BUILD_BENCH=ON -DTWILK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel 2 --target twilk twilk_micro_bench twilk_run_bench twilk_window_bench \
-  twilk_window_probe twilk_startup_anatomy
+cmake --build "$build" --parallel 2 --target twilk twilk-render twilk_micro_bench twilk_run_bench twilk_window_bench \
+  twilk_window_probe twilk_startup_anatomy twilk_bare_clock_reads
 rm -rf "$results"
 mkdir -p "$results"
 # The load average as each part begins: the figures are only as quiet as the machine was. The
@@ -33,9 +34,17 @@ done
 [[ -s "$results/display" ]] || { echo "bench: Xvfb did not start; see $results/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$results/display")"
 
+# The yardstick of a whole run: as many bare clock reads as a run at the window's size reseeds.
+render_size=1016x741
+reads=$("$build/src/twilk-render" --size "$render_size" --clock 0 | sed -n 's/.*reseeds=\([0-9]*\).*/\1/p')
+[[ -n "$reads" ]] || { echo "bench: twilk-render printed no reseed count" >&2; exit 1; }
+echo "$reads" >"$results/reads"
+reference=("$build/bench/twilk_bare_clock_reads" "$reads")
+
 note_load "the real program on $DISPLAY"
-"$build/bench/twilk_window_probe" --starts 21 --runs 5 --anatomy 11 "$build/bench/twilk_startup_anatomy" \
-  --scratch "$results/scratch.txt" -- "$build/src/twilk" >"$results/window.json"
+"$build/bench/twilk_window_probe" --starts 21 --runs 7 --anatomy 11 "$build/bench/twilk_startup_anatomy" \
+  --scratch "$results/scratch.txt" --server-pid "$xvfb" --reference "${reference[@]}" \
+  -- "$build/src/twilk" >"$results/window.json"
 
 note_load "presenting in a window on $DISPLAY"
 "$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
@@ -47,6 +56,17 @@ note_load "one operation at a time"
 
 note_load "whole headless runs"
 "$build/bench/twilk_run_bench" "${gbench[@]}" --benchmark_out="$results/run.json"
+
+# Whole processes, paired and alternating: twilk-render at the window's size with the real clock,
+# then the bare reads; user plus system CPU time and wall time of each from GNU time.
+note_load "twilk-render against $reads bare clock reads, whole processes"
+for pair in $(seq 9); do
+  /usr/bin/time -o "$results/time.txt" -f "%U %S %e" "$build/src/twilk-render" --size "$render_size" >/dev/null
+  echo "twilk-render $(cat "$results/time.txt")" >>"$results/process.txt"
+  /usr/bin/time -o "$results/time.txt" -f "%U %S %e" "${reference[@]}" >/dev/null
+  echo "reference $(cat "$results/time.txt")" >>"$results/process.txt"
+done
+rm -f "$results/time.txt"
 
 echo
 python3 "$root/bench/summarise.py" "$results" | tee "$results/summary.md"

@@ -20,5 +20,5 @@ nice cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-
   -DTWILK_MINGW_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWILK_BUILD_TESTS=OFF \
   -DTWILK_WIN32_TESTS=ON -DTWILK_WIN32_RELEASE_DIR="$root/build-win32" >/dev/null
 nice cmake --build "$build" --parallel 2
-ctest --test-dir "$build/tests/win32" --output-on-failure --parallel 2 --timeout 900
+ctest --test-dir "$build/tests/platform/win32" --output-on-failure --parallel 2 --timeout 900
 echo "test-win32: done in $(( $(date +%s) - started )) s"

@@ -2,6 +2,7 @@
 # architectures that test the core; GTest::gtest_main must exist where it is included.
 add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/support/fakes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/printers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raster_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/random_source_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exclamation_schedule_test.cpp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "animation/exclamation_schedule.h"
@@ -224,6 +225,104 @@ TEST(OnClickTest, AWidthThatBecomesNonFiniteMidRunStopsItAtTheEndTest) {
   EXPECT_EQ(run.error().number, error::kInvalidArgument);
   EXPECT_EQ(CallsOf(surface.calls, Op::DrawCircle).size(), 1u);
   EXPECT_EQ(CallsOf(surface.calls, Op::PrintText).size(), 7u);
+}
+
+// Writes down what it hears, with the reseeds made so far, and can refuse one event.
+class HearingObserver final : public RunObserver {
+ public:
+  explicit HearingObserver(const RandomSource& random) : random_(&random) {}
+  Status CycleBegins(int cycle) override { return Heard("begins " + std::to_string(cycle)); }
+  Status CircleDrawn(const CircleReport& c) override {
+    circles.push_back(c);
+    return Heard("circle " + std::to_string(c.cycle) + " r" + std::to_string(c.radius));
+  }
+  Status PauseOver(int cycle) override { return Heard("pause " + std::to_string(cycle)); }
+  Status RowPrinted(const RowReport& r) override {
+    rows.push_back(r);
+    return Heard("row " + std::to_string(r.cycle) + "." + std::to_string(r.row));
+  }
+  Status RunEnds(const RunSummary& s) override { return Heard("ends " + std::to_string(s.cycles)); }
+
+  std::vector<std::string> heard;
+  std::vector<std::uint64_t> reseeds;
+  std::vector<CircleReport> circles;
+  std::vector<RowReport> rows;
+  std::string refuse;
+
+ private:
+  Status Heard(std::string what) {
+    heard.push_back(what);
+    reseeds.push_back(random_->reseeds());
+    if (what == refuse) return RunError{57, "refused"};
+    return {};
+  }
+  const RandomSource* random_;
+};
+
+TEST(OnClickTest, AnObserverHearsEachStepAsItHappens) {
+  // 60 wide: twenty cycles (radius 40 is the first past 39); every row prints at radius 2.
+  RecordingSurface surface(60, 30);
+  FixedClock clock(1'000);
+  RandomSource random(clock);
+  HearingObserver observer(random);
+  const auto run = OnClick(surface, random, &observer);
+  ASSERT_TRUE(run.ok());
+  ASSERT_EQ(run.value().cycles, 20);
+  EXPECT_EQ(CyclesOfARun(60), 20);
+
+  // Per cycle: begins, circle, pause, the rows, in that order; then the end.
+  std::vector<std::string> expected;
+  std::size_t rows = 0;
+  for (int cycle = 1; cycle <= 20; ++cycle) {
+    expected.push_back("begins " + std::to_string(cycle));
+    expected.push_back("circle " + std::to_string(cycle) + " r" + std::to_string(2 * cycle));
+    expected.push_back("pause " + std::to_string(cycle));
+    for (std::size_t row = 0; row < ExclamationSchedule.size(); ++row) {
+      if (!RowPrints(ExclamationSchedule[row], 2 * cycle)) continue;
+      expected.push_back("row " + std::to_string(cycle) + "." + std::to_string(row + 1));
+      ++rows;
+    }
+  }
+  expected.push_back("ends 20");
+  EXPECT_EQ(observer.heard, expected);
+  // The circle is heard before its pause, the pause's end after all of it.
+  EXPECT_EQ(observer.reseeds[1], 1u);
+  EXPECT_EQ(observer.reseeds[2], 1u + kReseedsPerPause);
+
+  // What it hears is what the surface was asked to do.
+  const std::vector<Call> circles = CallsOf(surface.calls, Op::DrawCircle);
+  const std::vector<Call> samples = CallsOf(surface.calls, Op::ColourAt);
+  const std::vector<Call> texts = CallsOf(surface.calls, Op::PrintText);
+  ASSERT_EQ(observer.circles.size(), circles.size());
+  for (std::size_t i = 0; i < circles.size(); ++i) {
+    EXPECT_EQ(observer.circles[i].centre_x, circles[i].x);
+    EXPECT_EQ(observer.circles[i].centre_y, circles[i].y);
+    EXPECT_EQ(observer.circles[i].colour, circles[i].colour);
+    EXPECT_EQ(observer.circles[i].sample_x, samples[i].x);
+    EXPECT_EQ(observer.circles[i].sample_y, samples[i].y);
+  }
+  ASSERT_EQ(observer.rows.size(), rows);
+  ASSERT_EQ(texts.size(), rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    EXPECT_EQ(observer.rows[i].text, texts[i].text);
+    EXPECT_EQ(observer.rows[i].text, ExclamationSchedule[observer.rows[i].row - 1].text);
+    EXPECT_EQ(observer.rows[i].width, static_cast<float>(texts[i].text.size() * testing::FixedCellFace::kCellWidth));
+  }
+}
+
+TEST(OnClickTest, AnObserversErrorStopsTheRunThere) {
+  for (const std::string refuse : {"begins 2", "circle 1 r2", "pause 3", "row 1.4", "ends 20"}) {
+    SCOPED_TRACE(refuse);
+    RecordingSurface surface(60, 30);
+    FixedClock clock(1'000);
+    RandomSource random(clock);
+    HearingObserver observer(random);
+    observer.refuse = refuse;
+    const auto run = OnClick(surface, random, &observer);
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.error(), (RunError{57, "refused"}));
+    EXPECT_EQ(observer.heard.back(), refuse);
+  }
 }
 
 }  // namespace

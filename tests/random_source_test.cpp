@@ -52,5 +52,45 @@ TEST(RandomSourceTest, NeighbouringClockReadingsGiveUnrelatedValues) {
   EXPECT_GT(firsts.size(), 990u);
 }
 
+// The draws that follow a reseed at a given time of day, as 24-bit integers. A run replayed with
+// a fixed clock must draw these for as long as traces are compared, whatever the generator does
+// inside; they were taken from the generator that mixed the time in at every reseed.
+TEST(RandomSourceTest, DrawsAfterAReseedAreTheOnesARunHasAlwaysDrawn) {
+  struct Case {
+    std::int64_t nanoseconds;
+    std::uint32_t draws[4];
+  };
+  constexpr Case kCases[] = {
+      {0, {8230876, 460662, 13211773, 4596619}},
+      {1, {5537577, 12242257, 9077040, 14076604}},
+      {999'999'999, {6756220, 7321534, 7134323, 74853}},
+      {43'200'000'000'000, {14952426, 4648348, 5280014, 6092318}},
+      {45'296'500'000'000, {7937030, 9140648, 2049751, 6504001}},
+      {86'399'999'999'999, {14047362, 10527990, 4639176, 5726092}},
+      {12'345'678'901'234, {11159828, 15593121, 7520496, 249391}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.nanoseconds);
+    // Reached three ways: a fixed clock; a clock that moves on after each read, with draws and
+    // reseeds between; a fixed clock reseeded many times without a draw.
+    FixedClock fixed(c.nanoseconds);
+    RandomSource fresh(fixed);
+    fresh.Reseed();
+    testing::CountingClock moving(c.nanoseconds - 2, 1);
+    RandomSource interleaved(moving);  // reads c - 2
+    interleaved.NextRandom();
+    interleaved.Reseed();  // reads c - 1
+    interleaved.NextRandom();
+    interleaved.Reseed();  // reads c; the clock is at c + 1 from here on
+    RandomSource repeated(fixed);
+    for (int i = 0; i < 5; ++i) repeated.Reseed();
+    for (std::uint32_t expected : c.draws) {
+      EXPECT_EQ(fresh.NextRandom() * 16777216.0f, static_cast<float>(expected));
+      EXPECT_EQ(interleaved.NextRandom() * 16777216.0f, static_cast<float>(expected));
+      EXPECT_EQ(repeated.NextRandom() * 16777216.0f, static_cast<float>(expected));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace twilk

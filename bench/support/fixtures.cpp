@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sdl/sdl_picture.h"
 #include "app/vestran.h"
 
 namespace twilk::bench {
@@ -17,19 +16,12 @@ void Check(const Status& status, const char* what) {
   std::exit(1);
 }
 
-Scene::Scene() : form_(VestranDescription()) {
-  auto picture = DecodePicture(form_.picture);
-  Check(picture.status(), "decoding the picture");
-  picture_ = std::move(picture.value());
-  auto face = TtfTextFace::Open(form_.font);
-  Check(face.status(), "opening the font");
-  face_ = std::move(face.value());
-}
+Scene::Scene() : form_(VestranDescription()) {}
 
-Scene::~Scene() = default;
-
-std::unique_ptr<RasterSurface> Scene::NewSurface(DamageSink* sink) {
-  auto surface = std::make_unique<RasterSurface>(picture_, *face_, SurfaceLook{form_.back_colour, form_.fore_colour});
+Surface Scene::NewSurface(DamageSink* sink) {
+  auto parts = FormSurface::Create(form_, port_);
+  Check(parts.status(), "making the surface from the window's description");
+  Surface surface(std::move(parts.value()));
   Check(surface->Resize(width(), height()), "sizing the surface");
   surface->SetDamageSink(sink);
   return surface;

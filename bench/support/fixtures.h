@@ -5,8 +5,9 @@
 #include <memory>
 #include <span>
 
-#include "platform/sdl/ttf_text_face.h"
 #include "forms/form_description.h"
+#include "forms/form_loop.h"
+#include "platform/sdl/sdl_port.h"
 #include "surface/raster_surface.h"
 
 namespace twilk::bench {
@@ -14,7 +15,7 @@ namespace twilk::bench {
 // Presents nothing: what drawing costs without a screen behind it.
 class NullSink final : public DamageSink {
  public:
-  Status Present(std::span<const Rect> rects) override {
+  Status Present(const PixelBuffer&, std::span<const Rect> rects) override {
     rects_ += static_cast<std::int64_t>(rects.size());
     return {};
   }
@@ -24,24 +25,34 @@ class NullSink final : public DamageSink {
   std::int64_t rects_ = 0;
 };
 
+// A surface made from the window's description as the program makes it (its picture and font),
+// at the client size.
+class Surface {
+ public:
+  explicit Surface(std::unique_ptr<FormSurface> parts) : parts_(std::move(parts)) {}
+  RasterSurface* operator->() { return &parts_->surface(); }
+  RasterSurface& operator*() { return parts_->surface(); }
+
+ private:
+  std::unique_ptr<FormSurface> parts_;
+};
+
 class Scene {
  public:
-  // Decodes the picture and opens the window's font; a failure ends the process with a message.
   Scene();
-  ~Scene();
 
   const FormDescription& form() const { return form_; }
   int width() const { return form_.ClientWidthPixels(); }
   int height() const { return form_.ClientHeightPixels(); }
-  // A fresh surface at the client size showing the picture, presenting to `sink` (may be null).
-  std::unique_ptr<RasterSurface> NewSurface(DamageSink* sink);
+  // A fresh surface showing the picture, presenting to `sink` (may be null); a failure ends the
+  // process with a message.
+  Surface NewSurface(DamageSink* sink);
   // Sets the print position to (x, y) without drawing anything.
   static void MovePrintPosition(RasterSurface& surface, float x, float y);
 
  private:
   FormDescription form_;
-  PixelBuffer picture_;
-  std::unique_ptr<TtfTextFace> face_;
+  SdlPort port_;  // for the picture and the face only: no window
 };
 
 // Exits with the error's description when `status` is not ok.

@@ -28,7 +28,10 @@ inline constexpr std::array<ExclamationRow, 7> ExclamationSchedule = {
 // A row prints when the radius leaves a remainder below 3 by its divisor.
 constexpr bool RowPrints(const ExclamationRow& row, int radius) { return radius % row.divisor < 3; }
 
-// Prints every row that the radius selects, in table order, from the current print position.
-Status PrintExclamations(DrawingSurface& surface, int radius);
+class RunObserver;
+
+// Prints every row that the radius selects, in table order, from the current print position, and
+// tells `observer` (optional) of each as cycle `cycle`'s.
+Status PrintExclamations(DrawingSurface& surface, int radius, int cycle = 0, RunObserver* observer = nullptr);
 
 }  // namespace twilk

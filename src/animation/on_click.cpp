@@ -36,13 +36,21 @@ Result<float> Centre(float extent, float offset) {
 
 }  // namespace
 
-Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random) {
+int CyclesOfARun(float width) {
+  return static_cast<int>(std::floor(static_cast<double>(width) * kEndFraction / kRadiusStep)) + 1;
+}
+
+Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random, RunObserver* observer) {
   random.Reseed();
   std::int32_t pause = 1;
   std::int32_t radius = 0;
   RunSummary summary;
 
   for (;;) {
+    const int cycle = summary.cycles + 1;
+    if (observer != nullptr) {
+      if (Status heard = observer->CycleBegins(cycle); !heard.ok()) return heard.error();
+    }
     const auto width = surface.SurfaceWidth();
     if (!width.ok()) return width.error();
     const auto centre_x = Centre(width.value(), random.NextRandom());
@@ -73,6 +81,11 @@ Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random) {
         !drawn.ok()) {
       return drawn.error();
     }
+    if (observer != nullptr) {
+      const CircleReport circle{cycle, radius, circle_x.value(), circle_y.value(), static_cast<float>(radius + kSampleOffset),
+                                centre_y.value(), colour.value()};
+      if (Status heard = observer->CircleDrawn(circle); !heard.ok()) return heard.error();
+    }
 
     // The pause is work, not waiting: a counted loop of reseeds from the clock.
     do {
@@ -80,8 +93,11 @@ Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random) {
       ++pause;
     } while (pause < kPauseEnd);
     pause = 1;
+    if (observer != nullptr) {
+      if (Status heard = observer->PauseOver(cycle); !heard.ok()) return heard.error();
+    }
 
-    if (Status printed = PrintExclamations(surface, radius); !printed.ok()) return printed.error();
+    if (Status printed = PrintExclamations(surface, radius, cycle, observer); !printed.ok()) return printed.error();
 
     ++summary.cycles;
     summary.last_radius = radius;
@@ -91,7 +107,12 @@ Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random) {
     const double bound = static_cast<double>(width_now.value()) * kEndFraction;
     if (std::isnan(bound)) return error::InvalidArgument();
     if (std::isinf(bound)) return error::Overflow();
-    if (radius > bound) return summary;
+    if (radius > bound) {
+      if (observer != nullptr) {
+        if (Status heard = observer->RunEnds(summary); !heard.ok()) return heard.error();
+      }
+      return summary;
+    }
   }
 }
 

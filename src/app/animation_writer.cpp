@@ -8,23 +8,6 @@
 
 namespace twilk {
 
-CycleTap::CycleTap(DrawingSurface& inner, CycleDone cycle_done)
-    : inner_(&inner), cycle_done_(std::move(cycle_done)) {}
-
-Status CycleTap::DrawCircle(float cx, float cy, float radius, Colour colour) {
-  if (cycle_ > 0) {
-    if (Status done = cycle_done_(cycle_, radius_, false); !done.ok()) return done;
-  }
-  ++cycle_;
-  radius_ = radius;
-  return inner_->DrawCircle(cx, cy, radius, colour);
-}
-
-Status CycleTap::Finish() {
-  if (cycle_ == 0) return {};
-  return cycle_done_(cycle_, radius_, true);
-}
-
 struct AnimationWriter::Encoder {
   WebPAnimEncoder* animation = nullptr;
   WebPPicture picture;

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "animation/on_click.h"
 #include "animation/run_trace.h"
@@ -97,10 +98,7 @@ bool EndsWithWebp(std::string_view path) {
 // A bar on stderr while the run goes on, when someone is watching it.
 class ProgressBar {
  public:
-  explicit ProgressBar(int width) : shown_(isatty(STDERR_FILENO) == 1) {
-    // The run ends once a circle passes 65 % of the width (OnClick); circles grow by 2.
-    total_ = static_cast<int>(std::floor(static_cast<double>(static_cast<float>(width)) * 0.65 / 2)) + 1;
-  }
+  explicit ProgressBar(int width) : shown_(isatty(STDERR_FILENO) == 1), total_(CyclesOfARun(static_cast<float>(width))) {}
   bool shown() const { return shown_; }
 
   void Show(int cycle) {
@@ -122,7 +120,53 @@ class ProgressBar {
  private:
   bool shown_;
   bool drawn_ = false;
-  int total_ = 1;
+  int total_;
+};
+
+// A cycle ends with its texts: cycle k is complete when cycle k + 1 begins, the last one when the
+// run ends. Each complete cycle moves the bar and may become a frame of the animation.
+class CycleEnds final : public RunObserver {
+ public:
+  CycleEnds(const RasterSurface& raster, ProgressBar& progress, AnimationWriter* animation)
+      : raster_(&raster), progress_(&progress), animation_(animation) {}
+
+  Status CycleBegins(int cycle) override { return cycle > 1 ? Ended(cycle - 1, false) : Status(); }
+  Status RunEnds(const RunSummary& summary) override { return Ended(summary.cycles, true); }
+
+ private:
+  Status Ended(int cycle, bool last) {
+    progress_->Show(cycle);
+    return animation_ != nullptr ? animation_->AddCycle(raster_->pixels(), cycle, last) : Status();
+  }
+
+  const RasterSurface* raster_;
+  ProgressBar* progress_;
+  AnimationWriter* animation_;
+};
+
+// Tells each listener in turn; the first error stops the run.
+class Listeners final : public RunObserver {
+ public:
+  void Add(RunObserver& observer) { observers_.push_back(&observer); }
+  RunObserver* OrNone() { return observers_.empty() ? nullptr : this; }
+
+  Status CycleBegins(int cycle) override { return Each([&](RunObserver& o) { return o.CycleBegins(cycle); }); }
+  Status CircleDrawn(const CircleReport& circle) override {
+    return Each([&](RunObserver& o) { return o.CircleDrawn(circle); });
+  }
+  Status PauseOver(int cycle) override { return Each([&](RunObserver& o) { return o.PauseOver(cycle); }); }
+  Status RowPrinted(const RowReport& row) override { return Each([&](RunObserver& o) { return o.RowPrinted(row); }); }
+  Status RunEnds(const RunSummary& summary) override { return Each([&](RunObserver& o) { return o.RunEnds(summary); }); }
+
+ private:
+  template <typename Call>
+  Status Each(Call call) {
+    for (RunObserver* observer : observers_) {
+      if (Status heard = call(*observer); !heard.ok()) return heard;
+    }
+    return {};
+  }
+  std::vector<RunObserver*> observers_;
 };
 
 int Usage(const std::string& problem) {
@@ -172,18 +216,19 @@ int Render(const Options& options) {
   TimeOfDayClock& clock = fixed_clock ? static_cast<TimeOfDayClock&>(*fixed_clock) : port.Clock();
   RandomSource random(clock);
 
+  Listeners listeners;
   std::unique_ptr<std::FILE, FileClose> trace_file;
-  std::optional<TraceSurface> trace;
-  DrawingSurface* surface = &raster;
+  std::optional<RunTrace> trace;
   if (options.trace != nullptr) {
     trace_file.reset(std::fopen(options.trace, "w"));
     if (!trace_file) {
       std::fprintf(stderr, "twilk-render: cannot write %s: %s\n", options.trace, std::strerror(errno));
       return kExitRunError;
     }
-    trace.emplace(raster, random, trace_file.get());
-    if (Status begun = trace->Begin(raster.LineHeight()); !begun.ok()) return Fail(begun.error());
-    surface = &*trace;
+    trace.emplace(random, trace_file.get());
+    trace->Begin(static_cast<float>(raster.pixels().width()), static_cast<float>(raster.pixels().height()),
+                 raster.LineHeight());
+    listeners.Add(*trace);
   }
 
   std::unique_ptr<std::FILE, FileClose> animation_file;
@@ -200,21 +245,13 @@ int Render(const Options& options) {
   }
 
   ProgressBar progress(options.width);
-  std::optional<CycleTap> tap;
-  if (animation || progress.shown()) {
-    tap.emplace(*surface, [&](int cycle, float, bool last) -> Status {
-      progress.Show(cycle);
-      return animation ? animation->AddCycle(raster.pixels(), cycle, last) : Status();
-    });
-    surface = &*tap;
-  }
+  CycleEnds cycle_ends(raster, progress, animation.get());
+  if (animation || progress.shown()) listeners.Add(cycle_ends);
 
   const std::uint64_t reseeds_before = random.reseeds();
-  auto run = OnClick(*surface, random);
-  Status finished = run.ok() && tap ? tap->Finish() : Status();
+  auto run = OnClick(raster, random, listeners.OrNone());
   progress.Done();
   if (!run.ok()) return Fail(run.error());
-  if (!finished.ok()) return Fail(finished.error());
   const std::uint64_t reseeds = random.reseeds() - reseeds_before;
 
   if (trace_file) {

@@ -39,6 +39,11 @@ Result<std::unique_ptr<FormLoop>> FormLoop::Open(const FormDescription& descript
   if (Status sized = surface.Resize(opened.value().width, opened.value().height); !sized.ok()) return sized.error();
   // The first present shows the window, with its picture already in it.
   if (Status shown = loop->PresentAll(); !shown.ok()) return shown.error();
+  // An expose or a size runs no handler, so the port may bring it from inside its NextInput.
+  port.SetImmediateHandler([raw = loop.get()](const RawInput& input) {
+    assert(std::holds_alternative<ExposeInput>(input) || std::holds_alternative<SizeInput>(input));
+    return raw->Handle(input, ClickHandler()).has_value();
+  });
   return loop;
 }
 
@@ -47,7 +52,10 @@ FormLoop::FormLoop(const FormDescription& description, Port& port, std::unique_p
   parts_->surface().SetDamageSink(this);
 }
 
-FormLoop::~FormLoop() { parts_->surface().SetDamageSink(nullptr); }
+FormLoop::~FormLoop() {
+  port_->SetImmediateHandler({});
+  parts_->surface().SetDamageSink(nullptr);
+}
 
 Status FormLoop::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
   return port_->Present(pixels, rects);

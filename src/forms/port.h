@@ -23,9 +23,13 @@
 //                                                    stderr, the box, exit status 1
 //   DecodePicture, OpenFace, Clock                 the picture, the text face and the time of
 //                                                    day, for the surface and the random source
+//   (optional) SetImmediateHandler: where the      gives the port a way to handle an expose or a
+//     platform runs a modal loop of its own inside   size at once (and takes it back before it
+//     NextInput (a frame being dragged)              goes)
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,8 +57,8 @@ struct PointerInput {
   int y = 0;
   DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance;
   // For a release: the client area as the platform had it then, where its size inputs may come
-  // out of order with the releases (SDL without X11 keeps only the latest size); otherwise the
-  // loop judges against the size the inputs have told it so far.
+  // out of order with the releases (a platform that keeps only the latest pending size); otherwise
+  // the loop judges against the size the inputs have told it so far.
   std::optional<SizeInput> client;
 };
 struct ExposeInput {
@@ -90,6 +94,13 @@ class Port {
   // Shows the message in a box with one OK button over the window (if it was opened) and returns
   // once the user dismissed it, or at once where no box can be shown.
   virtual void ShowFatal(std::string_view title, std::string_view message) = 0;
+
+  // Handles an expose or a size at once; true once the program has ended (an error was shown).
+  using ImmediateHandler = std::function<bool(const RawInput&)>;
+  // For a platform whose own modal loop (Windows' while the user drags the frame) keeps NextInput
+  // from returning: the loop gives the handler once the window is open, and an empty one before it
+  // goes. Only exposes and sizes go through it, and only when no input is queued before them.
+  virtual void SetImmediateHandler(ImmediateHandler handler) { (void)handler; }
 };
 
 }  // namespace twilk

@@ -3,21 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace twilk {
 
+// A clock's reading as it came, before any arithmetic. The system clock's read lands in `time`
+// where the kernel writes it: copying it out after the read, through a 16-byte load of two 8-byte
+// stores, costs as much again as the arithmetic it replaces. Other clocks keep a single count.
+struct ClockReading {
+  timespec time{};
+  std::int64_t count = 0;
+};
+
+// Reading the clock and turning a reading into a time of day are apart: the system's clock read
+// waits for every instruction before it to finish, so any arithmetic between two reads would be
+// paid on top of each read. A reseed only reads; the arithmetic waits until a value is drawn.
 class TimeOfDayClock {
  public:
   virtual ~TimeOfDayClock() = default;
-  // Nanoseconds since midnight (UTC for the system clock).
-  virtual std::int64_t NanosecondsSinceMidnight() = 0;
+  // One read of the clock into `reading`, and nothing else.
+  virtual void Read(ClockReading& reading) = 0;
+  // Nanoseconds since midnight (UTC for the system clock) at `reading`.
+  virtual std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const = 0;
+
+  std::int64_t NanosecondsSinceMidnight() {
+    ClockReading reading;
+    Read(reading);
+    return ToNanosecondsSinceMidnight(reading);
+  }
 };
 
 // Always the same time of day: replays a run exactly.
 class FixedClock final : public TimeOfDayClock {
  public:
   explicit FixedClock(std::int64_t nanoseconds) : nanoseconds_(nanoseconds) {}
-  std::int64_t NanosecondsSinceMidnight() override { return nanoseconds_; }
+  void Read(ClockReading& reading) override { reading.count = nanoseconds_; }
+  std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override { return reading.count; }
 
  private:
   std::int64_t nanoseconds_;
@@ -27,14 +48,20 @@ class RandomSource {
  public:
   explicit RandomSource(TimeOfDayClock& clock) : clock_(&clock) { Reseed(); reseeds_ = 0; }
 
-  // One clock read and a constant-time mix of it into the generator's state.
+  // One clock read, kept as it came. The pause calls this some 200,000 times between two draws,
+  // so the reading becomes the generator's state only when the next value is drawn.
   void Reseed() {
-    state_ = Mix(static_cast<std::uint64_t>(clock_->NanosecondsSinceMidnight()));
+    clock_->Read(reading_);
+    unmixed_ = true;
     ++reseeds_;
   }
 
   // At least 0 and below 1: the top 24 bits of the state, exact in single precision.
   float NextRandom() {
+    if (unmixed_) {
+      state_ = Mix(static_cast<std::uint64_t>(clock_->ToNanosecondsSinceMidnight(reading_)));
+      unmixed_ = false;
+    }
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
     const auto bits = static_cast<std::uint32_t>(Mix(state_) >> 40);
     return static_cast<float>(bits) * (1.0f / 16777216.0f);
@@ -52,6 +79,8 @@ class RandomSource {
   }
 
   TimeOfDayClock* clock_;
+  ClockReading reading_;
+  bool unmixed_ = false;
   std::uint64_t state_ = 0;
   std::uint64_t reseeds_ = 0;
 };

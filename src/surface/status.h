@@ -14,15 +14,23 @@ struct RunError {
   friend bool operator==(const RunError&, const RunError&) = default;
 };
 
-// The numbers the program raises itself, in the classic run-time error numbering.
+// The numbers the program raises itself, in the classic run-time error numbering; each has one
+// meaning, wherever it is raised:
+//   5   an operation was given a value it cannot take: a computed coordinate or size that is not
+//       a number, a negative radius, an animation larger than its format holds
+//   6   arithmetic went beyond its type
+//   7   memory, or a buffer larger than the program will allocate
+//   53  a file the program needs is not there or cannot be opened: the window's font
+//   57  the window system, a system service or an output failed the program: the display, the
+//       window, presenting, reading events, the font and text engines, encoding or writing a file
+//   481 the picture or the icon cannot be decoded
 namespace error {
 inline constexpr int kInvalidArgument = 5;  // "Invalid procedure call or argument"
 inline constexpr int kOverflow = 6;         // "Overflow"
 inline constexpr int kOutOfMemory = 7;      // "Out of memory"
-inline constexpr int kDivisionByZero = 11;  // "Division by zero"
 inline constexpr int kFileNotFound = 53;    // "File not found"
+inline constexpr int kDeviceError = 57;     // "Device I/O error"
 inline constexpr int kInvalidPicture = 481; // "Invalid picture"
-inline constexpr int kDeviceError = 57;     // "Device I/O error": the window system failed us
 
 RunError Overflow();
 RunError InvalidArgument();

@@ -1,5 +1,5 @@
-// TextFace: the adapter that turns a text into a coverage mask in the window's font. The SDL
-// build fills it with SDL_ttf and fontconfig; tests use a fixed-cell face.
+// TextFace: the adapter that turns a text into a coverage mask in the window's font. Each platform
+// fills it with its own text engine; tests use a fixed-cell face.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@ picture it writes, and its handling of bad arguments.
 
 Usage: render_cli_test.py PATH/TO/twilk-render [unittest args]
 """
+import hashlib
 import json
 import resource
 import signal
@@ -198,6 +199,22 @@ class SizesTest(unittest.TestCase):
                 traces.append(path.read_text())
             self.assertEqual(traces[0], traces[1])
             self.assertNotEqual(traces[0], traces[2])
+
+    def test_fixed_clock_runs_draw_what_they_always_drew(self):
+        # Digests of traces written before the random source put off its arithmetic until a value
+        # is drawn: every centre, offset and sample after a reseed must stay as it was.
+        cases = [
+            (["--clock", "43200"], "56a2f8ecc7c4edffa9c6309cee4e8f6e5d19eb4b9f33444a5e80c28cf864ce98"),
+            (["--clock", "86399.999999999"], "e3dc47f970b280219cc5618a86a02be210191a102b0de7a43533a8f7d700dce1"),
+            (["--size", "60x40", "--clock", "1.000000001"],
+             "5fed0d9e13bcef70adce688fa4d49f2b5f1e955e619b74ad858e8adf8cf08f77"),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            for args, digest in cases:
+                with self.subTest(args=args):
+                    path = Path(scratch) / "t.jsonl"
+                    run(*args, "--trace", str(path))
+                    self.assertEqual(hashlib.sha256(path.read_bytes()).hexdigest(), digest)
 
 
 class ArgumentsTest(unittest.TestCase):

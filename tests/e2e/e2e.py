@@ -89,6 +89,9 @@ def text_pixels(shot):
 class Session:
     """One test's desktop and program."""
 
+    # The X11 class the program's windows carry: docks link them to the desktop entry by it.
+    window_class = ("twilk", APP_ID)
+
     def __init__(self, executable, **desktop):
         self.executable = executable
         self.desktop = Desktop(**desktop)
@@ -132,7 +135,7 @@ def test_startup(session):
     check(name == TITLE, f"window is titled {name!r}")
     # Docks link the window to its desktop entry by its class.
     window_class = session.desktop.window_class(twilk.window)
-    check(window_class == ("twilk", APP_ID), f"WM_CLASS is {window_class}")
+    check(window_class == session.window_class, f"WM_CLASS is {window_class}")
     # Asking to bypass the compositor turns compositing off for the whole desktop under KWin.
     bypass = session.desktop.property(twilk.window, "_NET_WM_BYPASS_COMPOSITOR")
     check(bypass in (None, "0"), f"_NET_WM_BYPASS_COMPOSITOR = {bypass}")

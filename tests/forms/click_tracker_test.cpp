@@ -45,6 +45,8 @@ struct Case {
   // One entry per release, in order: does it complete a click?
   std::vector<bool> clicks;
   DoubleClickLimits limits = {};  // as the desktop publishes them; else 500 ms and 2 pixels
+  // GoogleTest prints a case by its name rather than its bytes.
+  friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<bool> Replay(const std::vector<Step>& steps, DoubleClickLimits limits) {

@@ -47,6 +47,7 @@ class ScriptedPort final : public Port {
   void ShowFatal(std::string_view title, std::string_view message) override {
     fatal.push_back(std::string(title) + "|" + std::string(message));
   }
+  void SetImmediateHandler(ImmediateHandler handler) override { immediate = std::move(handler); }
 
   bool fail_picture = false;
   bool fail_face = false;
@@ -58,13 +59,33 @@ class ScriptedPort final : public Port {
   std::vector<std::vector<Rect>> presents;
   SizeInput shown_size;
   std::vector<std::string> fatal;
+  ImmediateHandler immediate;
 };
 
+PointerInput Pointer(bool pressed, PointerButton button, std::uint32_t time, int x, int y,
+                     DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance) {
+  PointerInput input;
+  input.pressed = pressed;
+  input.button = button;
+  input.time = time;
+  input.x = x;
+  input.y = y;
+  input.judged = judged;
+  return input;
+}
 PointerInput Press(std::uint32_t time, int x = 5, int y = 5,
                    DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance) {
-  return {true, PointerButton::Primary, time, x, y, judged};
+  return Pointer(true, PointerButton::Primary, time, x, y, judged);
 }
-PointerInput Release(std::uint32_t time, int x = 5, int y = 5) { return {false, PointerButton::Primary, time, x, y}; }
+PointerInput Release(std::uint32_t time, int x = 5, int y = 5) {
+  return Pointer(false, PointerButton::Primary, time, x, y);
+}
+// A release the port judged against the client area as it had it then.
+PointerInput ReleaseIn(SizeInput client, int x, int y) {
+  PointerInput input = Release(10, x, y);
+  input.client = client;
+  return input;
+}
 
 // A handler that notes the surface's size at each run and draws a dot at the top-left.
 struct RunLog {
@@ -117,8 +138,8 @@ TEST(FormLoopTest, WhichInputsMakeARun) {
       {"press and release inside", {Press(0), Release(10)}, 1},
       {"release outside the client area", {Press(0), Release(10, 25, 5)}, 0},
       {"release without a press", {Release(10)}, 0},
-      {"another button's release", {Press(0), PointerInput{false, PointerButton::Other, 10, 5, 5}}, 0},
-      {"another button pressed between", {Press(0), PointerInput{true, PointerButton::Other, 5, 5, 5}, Release(10)}, 0},
+      {"another button's release", {Press(0), Pointer(false, PointerButton::Other, 10, 5, 5)}, 0},
+      {"another button pressed between", {Press(0), Pointer(true, PointerButton::Other, 5, 5, 5), Release(10)}, 0},
       {"double-click by time and distance", {Press(0), Release(10), Press(300, 7, 6), Release(310)}, 1},
       {"second press too late", {Press(0), Release(10), Press(500), Release(510)}, 2},
       {"second press too far", {Press(0), Release(10), Press(100, 8, 5), Release(110, 8, 5)}, 2},
@@ -127,6 +148,8 @@ TEST(FormLoopTest, WhichInputsMakeARun) {
       {"a triple click", {Press(0), Release(10), Press(100), Release(110), Press(200), Release(210)}, 2},
       {"a press before the window shrank, released outside it", {Press(0), SizeInput{4, 4}, Release(10)}, 0},
       {"minimised: no client area", {SizeInput{0, 0}, Press(0, 0, 0), Release(10, 0, 0)}, 0},
+      {"the port's client area is smaller", {Press(0), ReleaseIn({4, 4}, 5, 5)}, 0},
+      {"the port's client area is larger", {Press(0, 30, 5), ReleaseIn({40, 10}, 30, 5)}, 1},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +257,34 @@ TEST(FormLoopTest, OneRandomSourceLivesAcrossRunsAndReadsThePortsClock) {
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[0], sources[1]);
   EXPECT_GE(port.clock.reads, 2u);
+}
+
+TEST(FormLoopTest, ThePortMayHaveAnExposeOrASizeHandledAtOnceWhileTheLoopLives) {
+  ScriptedPort port;
+  {
+    auto opened = FormLoop::Open(VestranDescription(), port);
+    ASSERT_TRUE(opened.ok());
+    FormLoop& loop = *opened.value();
+    ASSERT_TRUE(port.immediate);
+    RunLog log;
+    ASSERT_FALSE(loop.Handle(Press(0), log.Handler()));
+    ASSERT_FALSE(loop.Handle(Release(10), log.Handler()));
+    port.presents.clear();
+
+    EXPECT_FALSE(port.immediate(ExposeInput{{0, 0, 2, 2}}));
+    EXPECT_EQ(loop.surface().pixels().ColourAt(0, 0), Colour(0x000102));
+    EXPECT_FALSE(port.immediate(SizeInput{12, 8}));
+    EXPECT_EQ(loop.surface().pixels().Bounds(), (Rect{0, 0, 12, 8}));
+    EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 2, 2}}, {{0, 0, 12, 8}}}));
+
+    // An error ends the program there: shown once, and the loop's next input only finds it over.
+    EXPECT_TRUE(port.immediate(SizeInput{1 << 20, 1 << 20}));
+    EXPECT_TRUE(port.immediate(ExposeInput{{0, 0, 2, 2}}));
+    EXPECT_EQ(port.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '7':\n\nOut of memory"}));
+    EXPECT_EQ(loop.Handle(CloseInput{}, log.Handler()), 1);
+    EXPECT_EQ(port.fatal.size(), 1u);
+  }
+  EXPECT_FALSE(port.immediate);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ Bytes PaletteIcon(int bits, int width, const std::vector<int>& top_row_first, in
 struct DepthCase {
   int bits;
   int width;
+  friend void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.bits << " bits, " << c.width << " wide"; }
 };
 
 class IcoDepthTest : public ::testing::TestWithParam<DepthCase> {};
@@ -131,6 +132,8 @@ TEST(IcoDecoderTest, ProgramIconHasBothSizesWithTransparentCorners) {
 struct BrokenCase {
   std::string name;
   std::function<void(Bytes&)> damage;
+  // GoogleTest prints a case by its name rather than its bytes.
+  friend void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {

@@ -10,6 +10,7 @@
 #include "surface/drawing_surface.h"
 #include "surface/random_source.h"
 #include "surface/text_face.h"
+#include "support/printers.h"
 
 namespace twilk::testing {
 
@@ -33,12 +34,12 @@ class FixedCellFace final : public TextFace {
 class CountingClock final : public TimeOfDayClock {
  public:
   explicit CountingClock(std::int64_t start = 0, std::int64_t step = 0) : now_(start), step_(step) {}
-  std::int64_t NanosecondsSinceMidnight() override {
+  void Read(ClockReading& reading) override {
     ++reads;
-    const std::int64_t now = now_;
+    reading.count = now_;
     now_ += step_;
-    return now;
   }
+  std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override { return reading.count; }
   std::uint64_t reads = 0;
 
  private:

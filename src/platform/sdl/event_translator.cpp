@@ -1,6 +1,8 @@
 // From SDL and X events to the forms loop's raw inputs.
 #include "platform/sdl/event_translator.h"
 
+#include <limits>
+
 #include "platform/sdl/xsettings.h"
 
 namespace twilk {
@@ -48,7 +50,12 @@ void EventTranslator::Translate(const SDL_Event& event, std::deque<RawInput>& in
       if (x11_ || event.button.windowID != window_id_) return;
       const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
       const PointerButton button = event.button.button == SDL_BUTTON_LEFT ? PointerButton::Primary : PointerButton::Other;
-      PointerInput pointer{pressed, button, event.button.timestamp, event.button.x, event.button.y};
+      PointerInput pointer;
+      pointer.pressed = pressed;
+      pointer.button = button;
+      pointer.time = event.button.timestamp;
+      pointer.x = event.button.x;
+      pointer.y = event.button.y;
       // SDL keeps only the latest of several pending size changes, and may queue it behind this
       // release: the release is judged against the window's size as SDL has it now.
       if (!pressed) pointer.client = SdlWindowSize(window_);
@@ -92,12 +99,11 @@ void EventTranslator::OnWindowEvent(const SDL_WindowEvent& event, std::deque<Raw
       minimised_ = false;
       return inputs.push_back(WindowSize());
     }
-    case SDL_WINDOWEVENT_EXPOSED: {
-      // X11 says which rectangles were exposed; elsewhere the whole client area is.
+    case SDL_WINDOWEVENT_EXPOSED:
+      // X11 says which rectangles were exposed; elsewhere the whole client area is, as the loop
+      // has it (a size SDL has already taken may still be queued): it clips this to its own.
       if (x11_) return;
-      const SizeInput size = SdlWindowSize(window_);
-      return inputs.push_back(ExposeInput{{0, 0, size.width, size.height}});
-    }
+      return inputs.push_back(ExposeInput{{0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}});
     case SDL_WINDOWEVENT_CLOSE:
       return inputs.push_back(CloseInput{});
     default:

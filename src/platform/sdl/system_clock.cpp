@@ -1,14 +1,14 @@
 #include "platform/sdl/system_clock.h"
 
-#include <ctime>
-
 namespace twilk {
 
-std::int64_t SystemClock::NanosecondsSinceMidnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+void SystemClock::Read(ClockReading& reading) {
+  clock_gettime(CLOCK_REALTIME, &reading.time);
+}
+
+std::int64_t SystemClock::ToNanosecondsSinceMidnight(const ClockReading& reading) const {
   constexpr std::int64_t kSecondsPerDay = 86400;
-  return (static_cast<std::int64_t>(now.tv_sec) % kSecondsPerDay) * 1'000'000'000 + now.tv_nsec;
+  return (static_cast<std::int64_t>(reading.time.tv_sec) % kSecondsPerDay) * 1'000'000'000 + reading.time.tv_nsec;
 }
 
 }  // namespace twilk

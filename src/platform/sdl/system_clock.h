@@ -8,7 +8,8 @@ namespace twilk {
 // Reads CLOCK_REALTIME on every call; nothing is cached.
 class SystemClock final : public TimeOfDayClock {
  public:
-  std::int64_t NanosecondsSinceMidnight() override;
+  void Read(ClockReading& reading) override;
+  std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
 };
 
 }  // namespace twilk

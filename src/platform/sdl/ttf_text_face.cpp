@@ -9,7 +9,8 @@
 namespace twilk {
 namespace {
 
-RunError FontError(std::string what) { return {error::kFileNotFound, std::move(what)}; }
+RunError FontNotFound(std::string what) { return {error::kFileNotFound, std::move(what)}; }
+RunError TextEngineError(std::string what) { return {error::kDeviceError, std::move(what)}; }
 
 int FontconfigWeight(int windows_weight) {
   // Windows weights run 100..900 like OpenType's; fontconfig maps them itself.
@@ -24,7 +25,7 @@ using PatternPtr = std::unique_ptr<FcPattern, PatternFree>;
 }  // namespace
 
 Result<FontFile> FindFontFile(const FontDescription& font) {
-  if (!FcInit()) return FontError("Cannot start fontconfig");
+  if (!FcInit()) return TextEngineError("Cannot start fontconfig");
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) return error::OutOfMemory();
   const std::string family(font.family);
@@ -37,10 +38,10 @@ Result<FontFile> FindFontFile(const FontDescription& font) {
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (!match || result != FcResultMatch) return FontError("No font matches \"" + family + "\"");
+  if (!match || result != FcResultMatch) return FontNotFound("No font matches \"" + family + "\"");
   FcChar8* file = nullptr;
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
-    return FontError("The font matching \"" + family + "\" has no file");
+    return FontNotFound("The font matching \"" + family + "\" has no file");
   }
   int index = 0;
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
@@ -48,12 +49,12 @@ Result<FontFile> FindFontFile(const FontDescription& font) {
 }
 
 Result<std::unique_ptr<TtfTextFace>> TtfTextFace::Open(const FontDescription& font) {
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) return FontError(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) return TextEngineError(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
   auto found = FindFontFile(font);
   if (!found.ok()) return found.error();
   TTF_Font* opened = TTF_OpenFontIndex(found.value().path.c_str(), font.PixelSize(), found.value().index);
   if (opened == nullptr) {
-    return FontError("Cannot open the font " + found.value().path + ": " + TTF_GetError());
+    return FontNotFound("Cannot open the font " + found.value().path + ": " + TTF_GetError());
   }
   int style = TTF_STYLE_NORMAL;
   if (font.underline) style |= TTF_STYLE_UNDERLINE;
@@ -74,7 +75,7 @@ Result<int> TtfTextFace::Width(std::string_view text) {
   int width = 0;
   int height = 0;
   if (TTF_SizeUTF8(font_, copy.c_str(), &width, &height) != 0) {
-    return RunError{error::kInvalidArgument, std::string("Cannot measure text: ") + TTF_GetError()};
+    return TextEngineError(std::string("Cannot measure text: ") + TTF_GetError());
   }
   return width;
 }
@@ -89,7 +90,7 @@ Result<GlyphMask> TtfTextFace::Render(std::string_view text) {
   // Solid rendering gives an 8-bit surface whose index 0 is the background and 1 the ink.
   SDL_Surface* rendered = TTF_RenderUTF8_Solid(font_, copy.c_str(), SDL_Color{255, 255, 255, 255});
   if (rendered == nullptr) {
-    return RunError{error::kInvalidArgument, std::string("Cannot draw text: ") + TTF_GetError()};
+    return TextEngineError(std::string("Cannot draw text: ") + TTF_GetError());
   }
   mask.width = rendered->w;
   mask.height = rendered->h;

@@ -175,7 +175,7 @@ std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
       // Buttons 4 to 7 are the wheel's steps, not presses.
       if (button.window != window_ || (button.button >= 4 && button.button <= 7)) return std::nullopt;
       return PointerInput{event.type == ButtonPress, ButtonOf(button.button), static_cast<std::uint32_t>(button.time),
-                          button.x, button.y};
+                          button.x, button.y, DoubleClickJudgement::ByTimeAndDistance, std::nullopt};
     }
     case Expose: {
       const XExposeEvent& expose = event.xexpose;

@@ -106,8 +106,12 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) {
 // The benchmark's baseline: this many bare reads of the clock a run reseeds from.
 EMSCRIPTEN_KEEPALIVE double twilk_web_clock_reads(double count) {
   twilk::WebClock clock;
+  twilk::ClockReading reading;
   std::int64_t sum = 0;
-  for (double i = 0; i < count; ++i) sum += clock.NanosecondsSinceMidnight();
+  for (double i = 0; i < count; ++i) {
+    clock.Read(reading);
+    sum += reading.count;
+  }
   return static_cast<double>(sum);
 }
 

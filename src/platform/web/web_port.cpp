@@ -1,7 +1,6 @@
 // The browser port: each call goes to the worker's JavaScript (twilk_library.js).
 #include "platform/web/web_port.h"
 
-#include <cmath>
 #include <string>
 
 extern "C" {
@@ -29,7 +28,7 @@ namespace {
 
 static_assert(sizeof(Rect) == 4 * sizeof(int), "rectangles go to the page as four ints each");
 
-constexpr double kNanosecondsPerDay = 86400.0 * 1e9;
+constexpr std::int64_t kNanosecondsPerDay = std::int64_t{86400} * 1000000000;
 
 class WebTextFace final : public TextFace {
  public:
@@ -39,14 +38,14 @@ class WebTextFace final : public TextFace {
 
   Result<int> Width(std::string_view text) override {
     const int width = twilk_js_face_width(text.data(), static_cast<int>(text.size()));
-    if (width < 0) return RunError{error::kInvalidArgument, "Cannot measure text"};
+    if (width < 0) return RunError{error::kDeviceError, "Cannot measure text"};
     return width;
   }
 
   Result<GlyphMask> Render(std::string_view text) override {
     GlyphMask mask;
     if (!twilk_js_face_render(text.data(), static_cast<int>(text.size()), &mask.width, &mask.height, &mask.advance)) {
-      return RunError{error::kInvalidArgument, "Cannot draw text"};
+      return RunError{error::kDeviceError, "Cannot draw text"};
     }
     mask.coverage.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
     if (!mask.coverage.empty()) twilk_js_face_take(mask.coverage.data());
@@ -59,10 +58,11 @@ class WebTextFace final : public TextFace {
 
 }  // namespace
 
-std::int64_t WebClock::NanosecondsSinceMidnight() {
-  const double now = twilk_js_now();
+void WebClock::Read(ClockReading& reading) { reading.count = static_cast<std::int64_t>(twilk_js_now()); }
+
+std::int64_t WebClock::ToNanosecondsSinceMidnight(const ClockReading& reading) const {
   // The page's clock runs on from its origin: past midnight it starts the day again.
-  return static_cast<std::int64_t>(std::fmod(now, kNanosecondsPerDay));
+  return reading.count % kNanosecondsPerDay;
 }
 
 Result<PixelBuffer> WebPort::DecodePicture(std::span<const std::uint8_t> encoded) {

@@ -14,7 +14,8 @@ namespace twilk {
 // The time of day from the worker's high-resolution clock; Date.now() has whole milliseconds only.
 class WebClock final : public TimeOfDayClock {
  public:
-  std::int64_t NanosecondsSinceMidnight() override;
+  void Read(ClockReading& reading) override;
+  std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
 };
 
 class WebPort final : public Port {

@@ -1,17 +1,11 @@
-// The fatal-error path's message: how a run-time error is worded, and the message box that shows it.
+// The box that shows the fatal-error path's message.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
 #include <string_view>
 
-#include "surface/status.h"
-
 namespace twilk::win32 {
-
-// "Run-time error '6':\n\nOverflow"
-std::string RunErrorMessage(const RunError& error);
 
 class FatalErrorReporter {
  public:

@@ -11,12 +11,16 @@ FileTimeClock::FileTimeClock() : read_(&GetSystemTimeAsFileTime) {
   }
 }
 
-std::int64_t FileTimeClock::NanosecondsSinceMidnight() {
+void FileTimeClock::Read(ClockReading& reading) {
   FILETIME now{};
   read_(&now);
-  const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+  reading.count = static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+}
+
+// The 64-bit remainder is a library call in 32-bit code: one more reason to leave it to the draw.
+std::int64_t FileTimeClock::ToNanosecondsSinceMidnight(const ClockReading& reading) const {
   constexpr std::uint64_t kTicksPerDay = 86400ULL * 10'000'000ULL;
-  return static_cast<std::int64_t>(ticks % kTicksPerDay) * 100;
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(reading.count) % kTicksPerDay) * 100;
 }
 
 }  // namespace twilk::win32

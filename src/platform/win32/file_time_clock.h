@@ -7,13 +7,13 @@
 
 namespace twilk::win32 {
 
-// Reads the system time on every call, like the core's SystemClock. The run reads it some
-// 200,000 times a circle; the precise file time costs about half of what MinGW's clock_gettime
-// (which calls it and then divides) does.
+// Reads the system time on every call. The run reads it some 200,000 times a circle; the precise
+// file time costs about half of what MinGW's clock_gettime (which calls it and then divides) does.
 class FileTimeClock final : public TimeOfDayClock {
  public:
   FileTimeClock();
-  std::int64_t NanosecondsSinceMidnight() override;
+  void Read(ClockReading& reading) override;
+  std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
 
  private:
   // GetSystemTimePreciseAsFileTime from Windows 8 on, else the coarser GetSystemTimeAsFileTime.

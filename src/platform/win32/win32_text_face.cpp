@@ -12,7 +12,8 @@
 namespace twilk {
 namespace {
 
-RunError FontError(std::string what) { return {error::kFileNotFound, std::move(what)}; }
+RunError FontNotFound(std::string what) { return {error::kFileNotFound, std::move(what)}; }
+RunError TextEngineError(std::string what) { return {error::kDeviceError, std::move(what)}; }
 
 std::string Narrow(const wchar_t* text) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -49,7 +50,7 @@ LOGFONTW LogicalFont(const FontDescription& font) {
 Result<std::unique_ptr<GdiTextFace>> GdiTextFace::Open(const FontDescription& font) {
   const LOGFONTW logical = LogicalFont(font);
   HFONT handle = CreateFontIndirectW(&logical);
-  if (handle == nullptr) return FontError("Cannot create the font \"" + std::string(font.family) + "\"");
+  if (handle == nullptr) return FontNotFound("Cannot create the font \"" + std::string(font.family) + "\"");
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) {
     DeleteObject(handle);
@@ -61,7 +62,7 @@ Result<std::unique_ptr<GdiTextFace>> GdiTextFace::Open(const FontDescription& fo
   std::unique_ptr<GdiTextFace> face(new GdiTextFace(dc, handle, own_bitmap));
 
   TEXTMETRICW metrics{};
-  if (!GetTextMetricsW(dc, &metrics)) return FontError("Cannot read the metrics of \"" + std::string(font.family) + "\"");
+  if (!GetTextMetricsW(dc, &metrics)) return TextEngineError("Cannot read the metrics of \"" + std::string(font.family) + "\"");
   face->cell_height_ = metrics.tmHeight;
   face->line_height_ = metrics.tmHeight + metrics.tmExternalLeading;
   face->widest_character_ = std::max<int>(metrics.tmMaxCharWidth, 1) + metrics.tmOverhang;
@@ -84,7 +85,7 @@ Result<int> GdiTextFace::Width(std::string_view text) {
   if (wide.empty()) return 0;
   SIZE extent{};
   if (!GetTextExtentPoint32W(dc_, wide.data(), static_cast<int>(wide.size()), &extent)) {
-    return RunError{error::kInvalidArgument, "Cannot measure text"};
+    return TextEngineError("Cannot measure text");
   }
   return static_cast<int>(extent.cx);
 }
@@ -129,7 +130,7 @@ Result<GlyphMask> GdiTextFace::Render(std::string_view text) {
   }
   SelectObject(dc_, unselected_bitmap_);
   DeleteObject(bitmap);
-  if (!drawn) return RunError{error::kInvalidArgument, "Cannot draw text"};
+  if (!drawn) return TextEngineError("Cannot draw text");
 
   // Only the columns up to the last inked one (and at least the advance) are kept.
   mask.width = inked_width;

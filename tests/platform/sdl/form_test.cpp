@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "animation/on_click.h"
+#include "support/printers.h"
 #include "twilk/assets.h"
 
 namespace twilk {

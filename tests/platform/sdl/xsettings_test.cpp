@@ -87,6 +87,8 @@ struct ParseCase {
   std::string name;
   std::vector<std::uint8_t> property;
   Integers integers;
+  // GoogleTest prints a case by its name rather than its bytes.
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class XSettingsParseTest : public ::testing::TestWithParam<ParseCase> {};
@@ -144,6 +146,8 @@ struct LimitsCase {
   std::string name;
   Integers settings;
   DoubleClickLimits limits;
+  // GoogleTest prints a case by its name rather than its bytes.
+  friend void PrintTo(const LimitsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DoubleClickLimitsTest : public ::testing::TestWithParam<LimitsCase> {};

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "e2e"))
 
 import e2e  # noqa: E402  (after the path is set)
 from desktop import Failure, check, near, poll  # noqa: E402
@@ -32,6 +32,9 @@ SHARED = ["startup", "click", "double_click", "clicks_during_run", "close_during
 class WineSession(e2e.Session):
     """A test's desktop and program, with a Wine session of its own that ends with it (Wine
     takes the screen's size from the first display its server meets)."""
+
+    # Wine names every window's X11 class after the executable; a Windows program has no say.
+    window_class = ("twilk.exe", "twilk.exe")
 
     def __init__(self, launcher, wine_run, env):
         super().__init__(launcher)

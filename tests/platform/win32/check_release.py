@@ -13,7 +13,7 @@ import sys
 import tempfile
 import zipfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 ICON = os.path.join(ROOT, "assets", "twilk.ico")
 
 # System DLLs the program may import: the API it uses and the C runtime every Windows carries.

@@ -1,18 +1,21 @@
-// The Win32 forms runtime in process, on the test session's display: the window it builds, which
-// messages make clicks, what waits for a run, painting from the update region, resizing and
-// minimising, the fatal-error path; and the clock it gives the random source.
-#include "platform/win32/form.h"
+// The forms loop on the Win32 port in process, on the test session's display: the window it
+// builds, which messages make clicks, what waits for a run, painting from the update region,
+// resizing and minimising (live while the frame is dragged), the fatal-error path; and the clock
+// it gives the random source.
+#include "platform/win32/win32_port.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
-#include "platform/win32/win32_picture.h"
 #include "app/vestran.h"
+#include "forms/form_loop.h"
+#include "platform/win32/win32_picture.h"
 #include "twilk/assets.h"
 
 namespace twilk::win32 {
@@ -30,7 +33,7 @@ class RecordingReporter final : public FatalErrorReporter {
   bool owner_was_window = false;
 };
 
-// Steps run one per timer tick from inside Form::Run's loop. Timer messages come only once no
+// Steps run one per timer tick from inside FormLoop::Run's loop. Timer messages come only once no
 // posted message, input or paint is waiting, so each step sees the effects of the one before
 // handled, runs included.
 class Script {
@@ -67,15 +70,15 @@ Colour ShownAt(HWND window, int x, int y) {
 class FormTest : public testing::Test {
  protected:
   void SetUp() override {
-    auto created = Form::Create(VestranDescription(), SW_SHOWNORMAL);
-    ASSERT_TRUE(created.ok()) << created.error().description;
-    form_ = std::move(created.value());
+    auto opened = FormLoop::Open(VestranDescription(), port_);
+    ASSERT_TRUE(opened.ok()) << opened.error().description;
+    loop_ = std::move(opened.value());
     auto picture = DecodePicture(assets::PictureJpeg());
     ASSERT_TRUE(picture.ok());
     picture_ = std::move(picture.value());
   }
 
-  HWND window() const { return form_->window(); }
+  HWND window() const { return port_.window(); }
   void Post(UINT message, LPARAM where = 0, WPARAM keys = 0) { PostMessageW(window(), message, keys, where); }
   void Click(int x, int y) {
     Post(WM_LBUTTONDOWN, At(x, y), MK_LBUTTON);
@@ -86,14 +89,15 @@ class FormTest : public testing::Test {
   // Runs the form's loop over the steps; returns its exit status.
   int RunScript(std::vector<std::function<void()>> steps, const ClickHandler& on_click) {
     Script script(std::move(steps));
-    const int status = form_->Run(on_click, reporter_);
+    const int status = loop_->Run(on_click);
     EXPECT_TRUE(script.finished());
     return status;
   }
 
-  std::unique_ptr<Form> form_;
-  PixelBuffer picture_;
   RecordingReporter reporter_;
+  Win32Port port_{reporter_, SW_SHOWNORMAL};
+  std::unique_ptr<FormLoop> loop_;
+  PixelBuffer picture_;
 };
 
 TEST_F(FormTest, BuildsTheDescribedWindowShowingThePicture) {
@@ -121,7 +125,7 @@ TEST_F(FormTest, BuildsTheDescribedWindowShowingThePicture) {
     DeleteObject(info.hbmMask);
   }
 
-  const PixelBuffer& shown = form_->surface().pixels();
+  const PixelBuffer& shown = loop_->surface().pixels();
   ASSERT_EQ(shown.width(), 1016);
   ASSERT_EQ(shown.height(), 741);
   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1015, 740}, std::pair{500, 300}, std::pair{17, 700}}) {
@@ -208,7 +212,7 @@ TEST_F(FormTest, ShowsDrawingAsItIsDrawnAndRepaintsExactlyTheInvalidPart) {
          InvalidateRect(window(), &part, FALSE);
        },
        [&] {
-         const PixelBuffer& pixels = form_->surface().pixels();
+         const PixelBuffer& pixels = loop_->surface().pixels();
          int inside_inked = 0;
          int outside_inked = 0;
          for (int y = 0; y < pixels.height(); ++y) {
@@ -255,7 +259,7 @@ TEST_F(FormTest, FollowsResizesAndTakesNoClickWhileMinimised) {
                       SWP_NOMOVE | SWP_NOZORDER);
        },
        [&] {
-         const PixelBuffer& pixels = form_->surface().pixels();
+         const PixelBuffer& pixels = loop_->surface().pixels();
          ASSERT_EQ(pixels.width(), 1200);
          ASSERT_EQ(pixels.height(), 1000);
          for (const auto& [x, y] : {std::pair{1100, 10}, std::pair{10, 960}, std::pair{1199, 999}}) {
@@ -267,13 +271,13 @@ TEST_F(FormTest, FollowsResizesAndTakesNoClickWhileMinimised) {
        },
        [&] {
          EXPECT_TRUE(IsIconic(window()));
-         EXPECT_EQ(form_->surface().pixels().width(), 0);
-         EXPECT_EQ(form_->surface().pixels().height(), 0);
+         EXPECT_EQ(loop_->surface().pixels().width(), 0);
+         EXPECT_EQ(loop_->surface().pixels().height(), 0);
          Click(5, 5);
        },
        [&] { ShowWindow(window(), SW_RESTORE); },
        [&] {
-         const PixelBuffer& pixels = form_->surface().pixels();
+         const PixelBuffer& pixels = loop_->surface().pixels();
          EXPECT_EQ(pixels.width(), 1200);
          EXPECT_EQ(pixels.height(), 1000);
          EXPECT_EQ(ShownAt(window(), 10, 10), picture_.ColourAt(10, 10));
@@ -286,6 +290,41 @@ TEST_F(FormTest, FollowsResizesAndTakesNoClickWhileMinimised) {
       });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(runs, 0);
+}
+
+TEST_F(FormTest, RepaintsAndFollowsSizesAtOnceWhileTheFrameIsDragged) {
+  // While the user drags the frame, the system's own loop runs inside the message being handled,
+  // and nothing returns to the form's loop until the drag ends: as here, inside one step.
+  const Colour ink = Colour::FromRgb(1, 2, 3);
+  RECT frame{0, 0, 1100, 800};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_STYLE)), FALSE, 0);
+  const int status = RunScript(
+      {[&] { Click(500, 370); },
+       [&] {
+         SendMessageW(window(), WM_ENTERSIZEMOVE, 0, 0);
+         const RECT part{100, 50, 300, 200};
+         InvalidateRect(window(), &part, FALSE);
+         UpdateWindow(window());
+         const PixelBuffer& pixels = loop_->surface().pixels();
+         EXPECT_EQ(pixels.At(150, 100), picture_.At(150, 100));
+         EXPECT_EQ(ShownAt(window(), 150, 100), picture_.ColourAt(150, 100));
+         EXPECT_EQ(ShownAt(window(), 500 + 120, 370), ink);  // outside the part: still the drawing
+
+         SetWindowPos(window(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                      SWP_NOMOVE | SWP_NOZORDER);
+         EXPECT_EQ(loop_->surface().pixels().width(), 1100);
+         EXPECT_EQ(loop_->surface().pixels().height(), 800);
+         EXPECT_EQ(ShownAt(window(), 1050, 10), kYellow);
+         SendMessageW(window(), WM_EXITSIZEMOVE, 0, 0);
+         Close();
+       }},
+      [&](DrawingSurface& surface, RandomSource&) {
+        for (int radius = 1; radius < 600; ++radius) {
+          if (Status drawn = surface.DrawCircle(500, 370, static_cast<float>(radius), ink); !drawn.ok()) return drawn;
+        }
+        return Status();
+      });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(FormTest, AnErrorFromTheHandlerIsReportedOverTheWindowAndEndsTheProgramWithStatus1) {
@@ -310,13 +349,12 @@ TEST(RunFormTest, AStartUpFailureIsReportedWithoutAWindowAndGivesStatus1) {
   FormDescription description = VestranDescription();
   description.picture = kNoPicture;
   RecordingReporter reporter;
+  Win32Port port(reporter);
   int runs = 0;
-  const int status = RunForm(description,
-                             [&](DrawingSurface&, RandomSource&) {
-                               ++runs;
-                               return Status();
-                             },
-                             reporter);
+  const int status = RunForm(description, port, [&](DrawingSurface&, RandomSource&) {
+    ++runs;
+    return Status();
+  });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(runs, 0);
   ASSERT_EQ(reporter.messages.size(), 1u);
@@ -325,12 +363,14 @@ TEST(RunFormTest, AStartUpFailureIsReportedWithoutAWindowAndGivesStatus1) {
   EXPECT_FALSE(reporter.owner_was_window);
 }
 
-TEST(FileTimeClockTest, ReadsTheSameTimeOfDayAsTheCoresClock) {
+TEST(FileTimeClockTest, ReadsTheSameTimeOfDayAsTheStandardClock) {
   constexpr std::int64_t kDay = 86400LL * 1'000'000'000LL;
   FileTimeClock file_time;
-  SystemClock system;
   const std::int64_t first = file_time.NanosecondsSinceMidnight();
-  const std::int64_t reference = system.NanosecondsSinceMidnight();
+  // The standard clock counts from 1970-01-01, a midnight (UTC) as well.
+  const std::int64_t reference =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count() %
+      kDay;
   EXPECT_GE(first, 0);
   EXPECT_LT(first, kDay);
   // Apart by the time between the two reads, across midnight as well.

@@ -1,0 +1,386 @@
+// The window built from its description, its messages as raw inputs, presenting, and the error
+// box, on the Win32 API.
+#include "platform/win32/win32_port.h"
+
+#include <windowsx.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "forms/ico_decoder.h"
+#include "platform/win32/win32_picture.h"
+#include "platform/win32/win32_text_face.h"
+#include "platform/win32/win32_unicode.h"
+
+namespace twilk::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TWILK.Form";
+
+RunError WindowError(const char* what) {
+  return {error::kDeviceError, std::string(what) + " (system error " + std::to_string(GetLastError()) + ")"};
+}
+
+// The icon of the file that is `side` pixels square, or null where it has none.
+HICON IconFromImages(const std::vector<IconImage>& images, int side) {
+  const IconImage* found = nullptr;
+  for (const IconImage& image : images) {
+    if (image.width == side && image.height == side) found = &image;
+  }
+  if (found == nullptr) return nullptr;
+
+  // The colours as a top-down 32-bit DIB with their alpha, which is already the memory layout of
+  // 0xAARRGGBB; the mask covers what is transparent for displays that draw no alpha.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = side;
+  info.bmiHeader.biHeight = -side;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (colour == nullptr) return nullptr;
+  const int mask_stride = (side + 15) / 16 * 2;  // monochrome rows are whole 16-bit words
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(mask_stride * side), 0);
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const std::uint32_t pixel = found->pixels[static_cast<std::size_t>(y * side + x)];
+      const bool transparent = (pixel >> 24) == 0;
+      // Black under a set mask bit leaves the screen as it was.
+      out[y * side + x] = transparent ? 0 : pixel;
+      if (transparent) mask[static_cast<std::size_t>(y * mask_stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  GdiFlush();
+  HBITMAP mono = CreateBitmap(side, side, 1, 1, mask.data());
+  HICON icon = nullptr;
+  if (mono != nullptr) {
+    ICONINFO parts{TRUE, 0, 0, mono, colour};
+    icon = CreateIconIndirect(&parts);
+    DeleteObject(mono);
+  }
+  DeleteObject(colour);
+  return icon;
+}
+
+HICON IconResource(HINSTANCE instance, int side) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResourceId), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
+}
+
+// Once per process: the class, with the system's own double-click rule and the icons.
+Status RegisterFormClass(HINSTANCE instance, std::span<const std::uint8_t> ico, WNDPROC procedure) {
+  WNDCLASSEXW known{};
+  known.cbSize = sizeof known;
+  if (GetClassInfoExW(instance, kClassName, &known)) return {};
+
+  HICON large = IconResource(instance, 32);
+  HICON small = IconResource(instance, 16);
+  if (large == nullptr || small == nullptr) {
+    auto images = DecodeIco(ico);
+    if (!images.ok()) return images.error();
+    if (large == nullptr) large = IconFromImages(images.value(), 32);
+    if (small == nullptr) small = IconFromImages(images.value(), 16);
+  }
+  WNDCLASSEXW form_class{};
+  form_class.cbSize = sizeof form_class;
+  // WM_LBUTTONDBLCLK: the system's own double-click time and distance judge the second press.
+  form_class.style = CS_DBLCLKS;
+  form_class.lpfnWndProc = procedure;
+  form_class.hInstance = instance;
+  form_class.hIcon = large;
+  form_class.hIconSm = small;
+  form_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  // No background brush: every invalid pixel is repainted from the surface.
+  form_class.hbrBackground = nullptr;
+  form_class.lpszClassName = kClassName;
+  if (RegisterClassExW(&form_class) == 0) return WindowError("Cannot register the window class");
+  return {};
+}
+
+DWORD WindowStyle(const FormDescription& description) {
+  DWORD style = WS_OVERLAPPED | WS_CAPTION;
+  style |= description.border_style == BorderStyle::Sizable ? WS_THICKFRAME : WS_DLGFRAME;
+  if (description.control_box) {
+    style |= WS_SYSMENU;
+    if (description.min_button) style |= WS_MINIMIZEBOX;
+    if (description.max_button) style |= WS_MAXIMIZEBOX;
+  }
+  return style;
+}
+
+DWORD WindowExStyle(const FormDescription& description) {
+  return description.border_style == BorderStyle::FixedDialog ? WS_EX_DLGMODALFRAME : 0;
+}
+
+int ShowCommand(const FormDescription& description, int normal) {
+  switch (description.window_state) {
+    case WindowState::Minimised:
+      return SW_SHOWMINIMIZED;
+    case WindowState::Maximised:
+      return SW_SHOWMAXIMIZED;
+    case WindowState::Normal:
+      break;
+  }
+  return normal;
+}
+
+// The update region as rectangles, in client coordinates.
+std::vector<Rect> UpdateRectangles(HWND window) {
+  std::vector<Rect> rects;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (region == nullptr) return rects;
+  if (GetUpdateRgn(window, region, FALSE) > NULLREGION) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<RGNDATAHEADER> storage(size / sizeof(RGNDATAHEADER) + 2);
+    auto* data = reinterpret_cast<RGNDATA*>(storage.data());
+    if (size > 0 && GetRegionData(region, size, data) == size) {
+      const auto* parts = reinterpret_cast<const RECT*>(data->Buffer);
+      for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+        const RECT& part = parts[i];
+        rects.push_back({part.left, part.top, part.right - part.left, part.bottom - part.top});
+      }
+    }
+  }
+  DeleteObject(region);
+  return rects;
+}
+
+// The buffer's 0x00RRGGBB pixels are already the layout of a 32-bit BI_RGB DIB (blue, green, red,
+// unused in memory).
+void Blit(HDC dc, const PixelBuffer& pixels, std::span<const Rect> rects) {
+  for (const Rect& rect : rects) {
+    const Rect area = rect.Intersect(pixels.Bounds());
+    if (area.IsEmpty()) continue;
+    // The source is the band of whole rows the rectangle crosses, as a top-down DIB of its own:
+    // no bottom-up origin to get wrong.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = pixels.width();
+    info.bmiHeader.biHeight = -area.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // Zero lines set is not a failure (a minimised window has nothing to show).
+    SetDIBitsToDevice(dc, area.x, area.y, static_cast<DWORD>(area.width), static_cast<DWORD>(area.height), area.x, 0,
+                      0, static_cast<UINT>(area.height), pixels.Row(area.y), &info, DIB_RGB_COLORS);
+  }
+}
+
+}  // namespace
+
+Win32Port::Win32Port(FatalErrorReporter& reporter, int show) : reporter_(&reporter), show_(show) {}
+
+Win32Port::~Win32Port() {
+  if (window_ != nullptr) {
+    // Unhooked first: what taking it down sends is no input of this port's.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+Result<PixelBuffer> Win32Port::DecodePicture(std::span<const std::uint8_t> encoded) {
+  return twilk::DecodePicture(encoded);
+}
+
+Result<std::unique_ptr<TextFace>> Win32Port::OpenFace(const FontDescription& font) {
+  auto face = GdiTextFace::Open(font);
+  if (!face.ok()) return face.error();
+  return std::unique_ptr<TextFace>(std::move(face.value()));
+}
+
+Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (Status registered = RegisterFormClass(instance, description.icon, &Win32Port::WindowProc); !registered.ok()) {
+    return registered.error();
+  }
+  const DWORD style = WindowStyle(description);
+  const DWORD ex_style = WindowExStyle(description);
+  RECT frame{0, 0, description.ClientWidthPixels(), description.ClientHeightPixels()};
+  if (!AdjustWindowRectEx(&frame, style, FALSE, ex_style)) return WindowError("Cannot size the window");
+  int x = CW_USEDEFAULT;
+  int y = CW_USEDEFAULT;
+  if (description.start_position == StartPosition::Manual) {
+    x = description.left_twips / kTwipsPerPixel;
+    y = description.top_twips / kTwipsPerPixel;
+  }
+  // Hidden until the first present; WM_NCCREATE ties the window to this port.
+  HWND window = CreateWindowExW(ex_style, kClassName, Widen(description.title).c_str(), style, x, y,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  if (window == nullptr) return WindowError("Cannot create the window");
+  show_command_ = ShowCommand(description, show_);
+
+  RECT client{};
+  GetClientRect(window_, &client);
+  OpenedWindow opened;
+  opened.width = client.right;
+  opened.height = client.bottom;
+  opened.double_click = {GetDoubleClickTime(), GetSystemMetrics(SM_CXDOUBLECLK) / 2};
+  // Whatever creating the window said, the size above says as of now.
+  pending_.clear();
+  last_size_ = SizeInput{opened.width, opened.height};
+  return opened;
+}
+
+Result<RawInput> Win32Port::NextInput() {
+  while (pending_.empty()) {
+    MSG message{};
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) return WindowError("Cannot read the window's messages");
+    if (got == 0) {
+      // A quit message ends the loop as a close does, but leaves the window up.
+      pending_.push_back(CloseInput{});
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  RawInput next = std::move(pending_.front());
+  pending_.pop_front();
+  return next;
+}
+
+Status Win32Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
+  if (window_ == nullptr) return {};
+  if (!shown_) {
+    // Hidden until now, so that it appears with its picture already in it.
+    shown_ = true;
+    ShowWindow(window_, show_command_);
+  }
+  if (rects.empty()) return {};
+  // Drawn on the window's DC at once, also from inside a run: nothing waits for the message loop,
+  // which does not turn until the run is over.
+  HDC dc = GetDC(window_);
+  if (dc == nullptr) return RunError{error::kDeviceError, "Device I/O error: cannot draw in the window"};
+  Blit(dc, pixels, rects);
+  ReleaseDC(window_, dc);
+  return {};
+}
+
+void Win32Port::ShowFatal(std::string_view title, std::string_view message) {
+  // The window stays up behind the box, repainted as it is uncovered, and takes no more clicks.
+  ++modal_depth_;
+  reporter_->Show(title, message, window_);
+  --modal_depth_;
+}
+
+LRESULT CALLBACK Win32Port::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* port = static_cast<Win32Port*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(port));
+    port->window_ = window;
+  }
+  auto* port = reinterpret_cast<Win32Port*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (port == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  return port->Handle(message, wparam, lparam);
+}
+
+LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      // Read before it is validated: exactly these parts are repainted.
+      const std::vector<Rect> rects = UpdateRectangles(window_);
+      ValidateRect(window_, nullptr);
+      for (const Rect& rect : rects) Deliver(ExposeInput{rect});
+      return 0;
+    }
+    case WM_SIZE:
+      Size(wparam == SIZE_MINIMIZED ? SizeInput{} : SizeInput{LOWORD(lparam), HIWORD(lparam)});
+      return 0;
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+      ++modal_depth_;
+      break;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+      if (modal_depth_ > 0) --modal_depth_;
+      break;
+    case WM_LBUTTONDOWN:
+      Press(PointerButton::Primary, lparam, DoubleClickJudgement::First);
+      // Held so that the release is seen wherever it happens: outside, it makes no click.
+      SetCapture(window_);
+      holding_mouse_ = true;
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Press(PointerButton::Primary, lparam, DoubleClickJudgement::Second);
+      return 0;
+    case WM_LBUTTONUP:
+      Release(lparam);
+      if (holding_mouse_) {
+        holding_mouse_ = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+      Press(PointerButton::Other, lparam, DoubleClickJudgement::First);
+      break;
+    case WM_CAPTURECHANGED:
+      if (holding_mouse_ && reinterpret_cast<HWND>(lparam) != window_) {
+        // Another window took the mouse: the press can make no click, as another button's would.
+        holding_mouse_ = false;
+        Press(PointerButton::Other, 0, DoubleClickJudgement::First);
+      }
+      return 0;
+    case WM_CLOSE:
+      pending_.push_back(CloseInput{});
+      break;  // the system takes the window down
+    case WM_NCDESTROY: {
+      HWND window = window_;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      return DefWindowProcW(window, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+void Win32Port::Press(PointerButton button, LPARAM where, DoubleClickJudgement judged) {
+  PointerInput press;
+  press.pressed = true;
+  press.button = button;
+  press.time = static_cast<std::uint32_t>(GetMessageTime());
+  press.x = GET_X_LPARAM(where);
+  press.y = GET_Y_LPARAM(where);
+  press.judged = judged;
+  pending_.push_back(press);
+}
+
+void Win32Port::Release(LPARAM where) {
+  PointerInput release;
+  release.time = static_cast<std::uint32_t>(GetMessageTime());
+  release.x = GET_X_LPARAM(where);
+  release.y = GET_Y_LPARAM(where);
+  pending_.push_back(release);
+}
+
+void Win32Port::Size(SizeInput size) {
+  // The system repeats a size on some changes of state (the first show, activation); one is enough.
+  if (last_size_ == size) return;
+  last_size_ = size;
+  Deliver(size);
+}
+
+void Win32Port::Deliver(RawInput input) {
+  if (modal_depth_ > 0 && immediate_ && pending_.empty() && !handling_now_) {
+    handling_now_ = true;
+    const bool ended = immediate_(input);
+    handling_now_ = false;
+    // The loop is over (the error was shown): what NextInput gives next only lets it see so.
+    if (ended) pending_.push_back(CloseInput{});
+    return;
+  }
+  pending_.push_back(std::move(input));
+}
+
+}  // namespace twilk::win32

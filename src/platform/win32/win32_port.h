@@ -1,0 +1,80 @@
+// Win32Port: the forms loop's port on the Win32 API. The window procedure turns the window's
+// messages into raw inputs, queued in order until NextInput hands them out; GDI gives the text
+// face and the presenting, the Windows Imaging Component the picture, the file-time clock the time
+// of day, and MessageBox the error box.
+//
+//   the window's messages                        raw input
+//   -------------------------------------------  ----------------------------------------------
+//   WM_LBUTTONDOWN / WM_LBUTTONDBLCLK            a primary press, judged the first / the second
+//                                                  of a double-click by the system's own rule
+//   WM_LBUTTONUP (the mouse held meanwhile)      a primary release, wherever it happens
+//   another button's press, the mouse taken      another button's press, which cancels a click
+//     by another window
+//   WM_PAINT                                     each rectangle of the update region, exposed
+//   WM_SIZE (minimised: 0 x 0)                   the client size
+//   WM_CLOSE, or a quit message                  close (the window goes at once with WM_CLOSE;
+//                                                  a quit message leaves it up)
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <optional>
+
+#include "forms/port.h"
+#include "platform/win32/fatal_error_box.h"
+#include "platform/win32/file_time_clock.h"
+
+namespace twilk::win32 {
+
+// The executable's own icon resource (twilk.rc), preferred to the description's .ico bytes.
+inline constexpr int kIconResourceId = 1;
+
+class Win32Port final : public Port {
+ public:
+  // The error box shows through `reporter`, which must outlive the port (tests record it). `show`
+  // is how the first present shows a normal window (ShowWindow's command).
+  explicit Win32Port(FatalErrorReporter& reporter, int show = SW_SHOWDEFAULT);
+  ~Win32Port() override;
+  Win32Port(const Win32Port&) = delete;
+  Win32Port& operator=(const Win32Port&) = delete;
+
+  Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override;
+  Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) override;
+  TimeOfDayClock& Clock() override { return clock_; }
+
+  Result<OpenedWindow> OpenWindow(const FormDescription& description) override;
+  Result<RawInput> NextInput() override;
+  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
+  void ShowFatal(std::string_view title, std::string_view message) override;
+  void SetImmediateHandler(ImmediateHandler handler) override { immediate_ = std::move(handler); }
+
+  // The window while it is up, else null.
+  HWND window() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void Press(PointerButton button, LPARAM where, DoubleClickJudgement judged);
+  void Release(LPARAM where);
+  void Size(SizeInput size);
+  // Queues an expose or a size, or has the loop handle it at once inside a modal loop.
+  void Deliver(RawInput input);
+
+  FatalErrorReporter* reporter_;
+  int show_;
+  FileTimeClock clock_;
+  HWND window_ = nullptr;
+  int show_command_ = SW_SHOWDEFAULT;  // the first present's
+  bool shown_ = false;
+  std::deque<RawInput> pending_;
+  std::optional<SizeInput> last_size_;  // the latest size handed on
+  bool holding_mouse_ = false;          // captured by a primary press until its release
+  // Inside a modal loop of the system's (the frame dragged, the error box up), NextInput does not
+  // return: exposes and sizes then go to the loop at once, so the window keeps up with the user.
+  int modal_depth_ = 0;
+  bool handling_now_ = false;
+  ImmediateHandler immediate_;
+};
+
+}  // namespace twilk::win32
