@@ -4,11 +4,11 @@
 // The build appends this to twilk.js, after the module's loader (createTwilk): the worker is one
 // file to fetch before the program and its font can be asked for.
 
-// For the browser tests only: ?fail=picture gives the program a picture that will not decode,
-// ?fail=face a font that will not load.
 (() => {
 'use strict';
 
+// For the browser tests only: ?fail=picture gives the program a picture that will not decode,
+// ?fail=face a font that will not load.
 const fail = new URLSearchParams(self.location.search).get('fail');
 const kFontFamily = 'VESTRAN TWILK DejaVu Sans';  // our own name: never a font installed locally
 const kGoingOn = -1;
