@@ -1,0 +1,270 @@
+"""The page in headless Chromium: the same program as the desktop's, on the browser's APIs.
+
+Usage: test_web.py --site BUILT_FOLDER [unittest arguments]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+SITE = None
+YELLOW = (255, 255, 0)
+DARK_BLUE = (3, 0, 67)  # the form's text colour 0x00430003, as 0x00BBGGRR
+PICTURE_SIZE = (1024, 946)
+# Small client areas keep the runs short where the check does not need the whole window.
+SMALL = (200, 130)
+
+
+def decoded_picture():
+    """assets/picture.jpg as ImageMagick decodes it: another decoder than the browser's."""
+    raw = subprocess.run(['convert', os.path.join(ROOT, 'assets', 'picture.jpg'), '-depth', '8', 'rgb:-'],
+                         check=True, capture_output=True).stdout
+    width, height = PICTURE_SIZE
+    assert len(raw) == width * height * 3
+    return lambda x, y: tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+
+def png_pixels(png):
+    """A PNG's pixels, through ImageMagick."""
+    size = subprocess.run(['identify', '-format', '%w %h', 'png:-'], input=png, check=True,
+                          capture_output=True).stdout.split()
+    rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=png, check=True,
+                         capture_output=True).stdout
+    return browser.Pixels(int(size[0]), int(size[1]), rgb)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.Server(SITE)
+        cls.driver = browser.start_chromium()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.close()
+
+    def open(self, query=''):
+        self.driver.get(self.server.url + 'index.html' + query)
+        return browser.wait_for(self.driver, lambda s: s['presents'] > 0 or s['fatal'])
+
+    def canvas(self):
+        return self.driver.find_element(By.ID, 'client')
+
+    def click_at(self, x, y):
+        # Selenium offsets are from the element's centre.
+        size = self.canvas().size
+        ActionChains(self.driver).move_to_element_with_offset(
+            self.canvas(), x - size['width'] // 2, y - size['height'] // 2).click().perform()
+
+    def resize(self, width, height):
+        browser.set_frame_size(self.driver, width, height)
+        return browser.wait_for(self.driver, lambda s: self.driver.execute_script(
+            "const c = document.getElementById('client'); return c.width === arguments[0] && c.height === arguments[1]",
+            width, height) and s['presents'] > 0)
+
+    def wait_for_runs(self, count, timeout=180):
+        return browser.wait_for(self.driver, lambda s: len(browser.ended_runs(s)) >= count or s['fatal'], timeout)
+
+    def assertRingsAndText(self, before, after):
+        changed = [(x, y) for y in range(after.height) for x in range(after.width)
+                   if after.at(x, y) != before.at(x, y)]
+        text = after.where(lambda p: p == DARK_BLUE)
+        self.assertGreater(len(text), 50, 'dark blue texts')
+        rings = len(changed) - len(text)
+        self.assertGreater(rings, after.width * after.height // 4, 'rings over the picture')
+
+    def test_window(self):
+        started = self.open()
+        self.assertEqual(self.driver.title, 'VESTRAN TWILK')
+        self.assertEqual(started['opened'], {'title': 'VESTRAN TWILK', 'width': 1016, 'height': 741})
+        # The favicon is the program's icon, from the page's own folder.
+        href = self.driver.execute_script("return document.querySelector('link[rel=icon]').href")
+        self.assertTrue(href.startswith(self.server.url), href)
+        with urllib.request.urlopen(href) as response, open(os.path.join(ROOT, 'assets', 'twilk.ico'), 'rb') as icon:
+            self.assertEqual(response.read(), icon.read())
+        # The client area: 1016 x 741 CSS pixels, one canvas pixel each, never smoothed when scaled.
+        box = self.driver.execute_script("""
+            const c = document.getElementById('client'); const r = c.getBoundingClientRect();
+            return [c.width, c.height, r.width, r.height, getComputedStyle(c).imageRendering];""")
+        self.assertEqual(box[:4], [1016, 741, 1016, 741])
+        self.assertIn(box[4], ('pixelated', 'crisp-edges'))
+
+    def test_crisp_on_a_dense_screen(self):
+        # Two device pixels to a CSS pixel: every program pixel is a 2 x 2 block of one colour.
+        driver = browser.start_chromium(extra=['--force-device-scale-factor=2'])
+        try:
+            driver.get(self.server.url + 'index.html')
+            browser.wait_for(driver, lambda s: s['presents'] > 0)
+            shot = driver.find_element(By.ID, 'client').screenshot_as_png
+        finally:
+            driver.quit()
+        shown = png_pixels(shot)
+        self.assertEqual((shown.width, shown.height), (2032, 1482))
+        blurred = [(x, y) for y in range(0, 400, 2) for x in range(0, 400, 2)
+                   if len({shown.at(x, y), shown.at(x + 1, y), shown.at(x, y + 1), shown.at(x + 1, y + 1)}) > 1]
+        self.assertEqual(blurred[:5], [])
+
+    def test_photograph(self):
+        self.open()
+        shown = browser.read_canvas(self.driver)
+        expected = decoded_picture()
+        # Two decoders of one JPEG may round a few pixels differently, by a unit or two.
+        worst = 0
+        for y in range(0, shown.height, 13):
+            for x in range(0, shown.width, 17):
+                worst = max(worst, max(abs(a - b) for a, b in zip(shown.at(x, y), expected(x, y))))
+        self.assertLessEqual(worst, 4)
+
+    def test_click_draws_rings_and_text(self):
+        self.open()
+        self.resize(*SMALL)
+        before = browser.read_canvas(self.driver)
+        self.click_at(SMALL[0] // 2, SMALL[1] // 2)
+        done = self.wait_for_runs(1)
+        self.assertIsNone(done['fatal'])
+        run = browser.ended_runs(done)[0]
+        self.assertEqual((run['width'], run['height']), SMALL)
+        self.assertGreater(run['lastRadius'], SMALL[0] * 0.65)
+        self.assertRingsAndText(before, browser.read_canvas(self.driver))
+
+    def test_gestures(self):
+        def viewport_point():
+            box = self.driver.execute_script(
+                "const r = document.getElementById('client').getBoundingClientRect(); return [r.left, r.top];")
+            return box[0] + 40, box[1] + 30
+
+        def tap():
+            x, y = viewport_point()
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+        def pen():
+            x, y = viewport_point()
+            for kind in ('mousePressed', 'mouseReleased'):
+                self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                    'type': kind, 'x': x, 'y': y, 'button': 'left', 'clickCount': 1, 'pointerType': 'pen'})
+
+        def released_outside():
+            ActionChains(self.driver).click_and_hold(self.canvas()).move_to_element(
+                self.driver.find_element(By.TAG_NAME, 'footer')).release().perform()
+
+        def other_button():
+            ActionChains(self.driver).context_click(self.canvas()).perform()
+
+        for gesture, runs in ((tap, 1), (pen, 1), (released_outside, 0), (other_button, 0)):
+            with self.subTest(gesture=gesture.__name__):
+                self.open()
+                self.resize(*SMALL)
+                gesture()
+                if runs:
+                    self.wait_for_runs(runs)
+                time.sleep(1.5)  # long enough for a run to have started, were there one more
+                self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), runs)
+                self.assertEqual(len(browser.state(self.driver)['runs']), 2 * runs)
+
+    def test_double_click_is_one_run(self):
+        self.open()
+        self.resize(*SMALL)
+        ActionChains(self.driver).move_to_element(self.canvas()).double_click().perform()
+        self.wait_for_runs(1)
+        time.sleep(1.5)  # long enough for a second run to have started, were there one
+        self.assertEqual([r['phase'] for r in browser.state(self.driver)['runs']], ['start', 'end'])
+
+    def test_clicks_during_a_run_wait_their_turn(self):
+        self.open()
+        self.resize(*SMALL)
+        self.click_at(20, 20)
+        browser.wait_for(self.driver, lambda s: s['runs'])
+        # While the worker runs: a click, a size change, a click, all queued in this order.
+        self.click_at(60, 60)
+        browser.set_frame_size(self.driver, 150, 190)
+        time.sleep(0.3)
+        self.click_at(100, 100)
+        self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), 0, 'the first run is still going')
+        done = self.wait_for_runs(3)
+        runs = [(r['phase'], r['width'], r['height']) for r in done['runs']]
+        self.assertEqual(runs, [('start', 200, 130), ('end', 200, 130), ('start', 200, 130), ('end', 200, 130),
+                                ('start', 150, 190), ('end', 150, 190)])
+        time.sleep(1)
+        self.assertEqual(len(browser.state(self.driver)['runs']), 6)
+
+    def test_resize(self):
+        self.open()
+        # Larger than the picture: yellow beyond it.
+        width, height = PICTURE_SIZE[0] + 30, PICTURE_SIZE[1] + 20
+        self.resize(width, height)
+        browser.wait_for(self.driver, lambda s: browser.read_canvas(self.driver).at(width - 1, height - 1) == YELLOW)
+        shown = browser.read_canvas(self.driver)
+        for x, y in ((PICTURE_SIZE[0], 0), (width - 1, 10), (10, PICTURE_SIZE[1]), (width - 1, height - 1)):
+            self.assertEqual(shown.at(x, y), YELLOW, (x, y))
+        self.assertNotEqual(shown.at(PICTURE_SIZE[0] - 1, PICTURE_SIZE[1] - 1), YELLOW)
+        # Narrow and tall: the next run's rings are centred on the new client area.
+        width, height = 120, 300
+        self.resize(width, height)
+        before = browser.read_canvas(self.driver)
+        self.click_at(10, 10)
+        self.wait_for_runs(1)
+        after = browser.read_canvas(self.driver)
+        rows = [y for (x, y) in after.where(lambda p: p != DARK_BLUE) if after.at(x, y) != before.at(x, y)]
+        reach = width * 0.65
+        self.assertAlmostEqual(min(rows), height / 2 - reach, delta=4)
+        self.assertAlmostEqual(max(rows), height / 2 + reach, delta=4)
+
+    def test_failures_end_the_program(self):
+        for fail, number in (('picture', 481), ('face', 53)):
+            with self.subTest(fail=fail):
+                started = self.open('?fail=' + fail)
+                self.assertIsNotNone(started['fatal'])
+                box = self.driver.find_element(By.ID, 'fatal')
+                self.assertTrue(box.is_displayed())
+                self.assertIn("Run-time error '%d':" % number, box.text)
+                self.assertEqual(started['fatal']['title'], 'VESTRAN TWILK')
+                box.find_element(By.TAG_NAME, 'button').click()
+                ended = browser.wait_for(self.driver, lambda s: s['ended'] is not None)
+                self.assertEqual(ended['ended'], 1)
+                self.assertFalse(box.is_displayed())
+                self.assertFalse(self.canvas().is_displayed())
+                self.assertTrue(self.driver.find_element(By.ID, 'ended').is_displayed())
+                self.assertEqual(ended['runs'], [])
+
+    def test_requests_stay_in_the_folder(self):
+        # A browser of its own, whose network log has every request it made, the worker's too.
+        logs = tempfile.TemporaryDirectory(prefix='twilk-netlog-')
+        self.addCleanup(logs.cleanup)
+        log = os.path.join(logs.name, 'net.json')
+        driver = browser.start_chromium(extra=['--log-net-log=' + log])
+        self.server.paths.clear()
+        try:
+            driver.get(self.server.url + 'index.html')
+            browser.wait_for(driver, lambda s: s['presents'] > 0)
+            browser.set_frame_size(driver, *SMALL)
+            time.sleep(0.3)
+            ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
+            browser.wait_for(driver, lambda s: browser.ended_runs(s), 120)
+        finally:
+            driver.quit()
+        urls = browser.net_log_urls(log, self.server.url + 'index.html')
+        for name in ('index.html', 'twilk.js', 'twilk.wasm', 'picture.jpg', 'DejaVuSans.ttf', 'favicon.ico'):
+            self.assertIn(self.server.url + name, urls)
+        self.assertEqual([u for u in urls if not u.startswith(self.server.url)], [])
+        self.assertEqual([p for p in self.server.paths if not p.startswith(browser.PREFIX)], [])
+
+
+if __name__ == '__main__':
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--site', required=True)
+    options, rest = parser.parse_known_args()
+    SITE = options.site
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
