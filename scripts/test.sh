@@ -10,4 +10,5 @@ cmake --workflow --preset default
 cmake --workflow --preset sanitize
 "$root/scripts/fuzz.sh" 60
 "$root/scripts/test-i386.sh"
+"$root/scripts/test-web.sh"
 "$root/scripts/test-win32.sh"
