@@ -27,15 +27,14 @@
 
 #include "animation/on_click.h"
 #include "platform/sdl/form.h"
+#include "platform/sdl/test_form.h"
 #include "twilk/assets.h"
 
 namespace twilk {
 namespace {
 
-constexpr int kWidth = 40;
-constexpr int kHeight = 30;
-constexpr int kPictureWidth = 16;
-constexpr int kPictureHeight = 12;
+constexpr int kWidth = testing::kFormWidth;
+constexpr int kHeight = testing::kFormHeight;
 // Real window sizes run up to these: past the picture and past the starting size.
 constexpr int kMaxWidth = 64;
 constexpr int kMaxHeight = 48;
@@ -59,31 +58,8 @@ std::size_t current_input_size = 0;
     if (!(ok)) Fail(what);      \
   } while (false)
 
-// A picture whose every pixel differs from its neighbours and from the background.
-std::uint32_t PicturePixel(int x, int y) {
-  return 0x200000u | static_cast<std::uint32_t>(x * 9) << 8 | static_cast<std::uint32_t>(y * 13);
-}
-
 // What a pixel of the client area shows where nothing has been drawn since it was repainted.
-std::uint32_t Untouched(int x, int y) {
-  return x < kPictureWidth && y < kPictureHeight ? PicturePixel(x, y) : kYellow.ToPixel();
-}
-
-std::vector<std::uint8_t> EncodeBmp(int width, int height) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-  CHECK(surface != nullptr, "cannot make the picture");
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < width; ++x) row[x] = PicturePixel(x, y);
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4 + 1024));
-  SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-  CHECK(SDL_SaveBMP_RW(surface, out, 0) == 0, "cannot encode the picture");
-  bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
-  SDL_RWclose(out);
-  SDL_FreeSurface(surface);
-  return bytes;
-}
+std::uint32_t Untouched(int x, int y) { return testing::UntouchedPixel(x, y); }
 
 // ---- The script -------------------------------------------------------------------------------
 
@@ -588,18 +564,9 @@ Fixture& TheFixture() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     CHECK(SDL_Init(0) == 0, std::string("SDL_Init: ") + SDL_GetError());
     auto* made = new Fixture;
-    made->picture = EncodeBmp(kPictureWidth, kPictureHeight);
-    FormDescription description;
-    description.name = "FUZZ";
-    description.title = "FUZZ FORM";
-    description.client_width_twips = kWidth * kTwipsPerPixel;
-    description.client_height_twips = kHeight * kTwipsPerPixel;
-    description.scale_mode = ScaleMode::Pixels;
-    description.font = FontDescription{.family = "DejaVu Sans", .points = 9};
-    description.back_colour = kYellow;
-    description.fore_colour = kDarkBlue;
-    description.picture = made->picture;
-    description.icon = assets::IconIco();
+    made->picture = testing::PictureBmp();
+    CHECK(!made->picture.empty(), std::string("cannot make the picture: ") + SDL_GetError());
+    const FormDescription description = testing::TestFormDescription("FUZZ FORM", made->picture);
     auto form = Form::Create(description);
     CHECK(form.ok(), "cannot build the form: " + (form.ok() ? std::string() : form.error().description));
     made->form = std::move(form.value());

@@ -14,51 +14,16 @@
 #include <vector>
 
 #include "animation/on_click.h"
+#include "platform/sdl/test_form.h"
 #include "support/printers.h"
 #include "twilk/assets.h"
 
 namespace twilk {
 namespace {
 
-constexpr int kWidth = 40;
-constexpr int kHeight = 30;
-constexpr int kPictureWidth = 16;
-constexpr int kPictureHeight = 12;
+constexpr int kWidth = testing::kFormWidth;
+constexpr int kHeight = testing::kFormHeight;
 constexpr Colour kCircleColour = Colour::FromRgb(0x12, 0x34, 0x56);
-
-// A picture whose every pixel differs from its neighbours and from the background.
-std::uint32_t PicturePixel(int x, int y) { return 0x200000u | static_cast<std::uint32_t>(x * 9) << 8 | static_cast<std::uint32_t>(y * 13); }
-
-std::vector<std::uint8_t> EncodeBmp(int width, int height) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-  EXPECT_NE(surface, nullptr) << SDL_GetError();
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < width; ++x) row[x] = PicturePixel(x, y);
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4 + 1024));
-  SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-  EXPECT_EQ(SDL_SaveBMP_RW(surface, out, 0), 0) << SDL_GetError();
-  bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
-  SDL_RWclose(out);
-  SDL_FreeSurface(surface);
-  return bytes;
-}
-
-FormDescription TestDescription(std::span<const std::uint8_t> picture) {
-  FormDescription form;
-  form.name = "TEST";
-  form.title = "FORM TEST";
-  form.client_width_twips = kWidth * kTwipsPerPixel;
-  form.client_height_twips = kHeight * kTwipsPerPixel;
-  form.scale_mode = ScaleMode::Pixels;
-  form.font = FontDescription{.family = "DejaVu Sans", .points = 9};
-  form.back_colour = kYellow;
-  form.fore_colour = kDarkBlue;
-  form.picture = picture;
-  form.icon = assets::IconIco();
-  return form;
-}
 
 // What the window shows at a pixel, as the core's 0x00BBGGRR colour.
 Colour ShownAt(SDL_Window* window, int x, int y) {
@@ -149,8 +114,9 @@ class FormTest : public ::testing::Test {
     // These tests inject SDL events; on X11 the runtime would read X's own instead.
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
     ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
-    picture_ = EncodeBmp(kPictureWidth, kPictureHeight);
-    description_ = TestDescription(picture_);
+    picture_ = testing::PictureBmp();
+    ASSERT_FALSE(picture_.empty()) << SDL_GetError();
+    description_ = testing::TestFormDescription("FORM TEST", picture_);
   }
   void TearDown() override {
     form_.reset();
@@ -167,7 +133,7 @@ class FormTest : public ::testing::Test {
 
   // What the window shows where nothing has been drawn.
   static Colour Untouched(int x, int y) {
-    return x < kPictureWidth && y < kPictureHeight ? Colour::FromPixel(PicturePixel(x, y)) : kYellow;
+    return Colour::FromPixel(testing::UntouchedPixel(x, y));
   }
 
   std::vector<std::uint8_t> picture_;
