@@ -320,7 +320,8 @@ STORM_SIZES = [(40, 30), (43, 40), (41, 35), (42, 33)]
 SPOTS = [(x, y) for y in (0, 7, 14, 21, 29) for x in (*range(0, 40, 5), 39)]
 
 # A unit of the storm: clicks at one spot, and the runs they call for. "Quick" clicks are sent in
-# one batch, milliseconds apart on the server's clock; a slow pair is 0.6 s apart.
+# one batch, milliseconds apart on the server's clock; a slow pair is a tenth of a second more than
+# a double-click's limit apart.
 SLOW_PAIR_GAP = DOUBLE_CLICK_MS / 1000 + 0.1
 UNITS = {"single": (1, 1), "double": (2, 1), "triple": (3, 2), "slow pair": (2, 2)}
 STORM_UNITS = {"single": 88, "double": 50, "triple": 36, "slow pair": 2}  # 300 clicks, 214 runs
