@@ -16,6 +16,10 @@ import unittest
 import zlib
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from facts import DARK_BLUE, HEIGHT, WIDTH, run_cycles, run_reach  # noqa: E402
+
 RENDER = None
 
 # The schedule as the program must print it: divisor, text, ending.
@@ -105,21 +109,21 @@ class TraceTest(unittest.TestCase):
     def test_circles_grow_by_two_around_the_middle_sampling_from_the_left_edge(self):
         head, circles = self.lines[0], [l for l in self.lines if l["op"] == "circle"]
         self.assertEqual(head["op"], "run")
-        self.assertEqual((head["width"], head["height"]), (1016, 741))
+        self.assertEqual((head["width"], head["height"]), (WIDTH, HEIGHT))
         self.assertGreater(head["line_height"], 0)
-        self.assertEqual(len(circles), 331)
+        self.assertEqual(len(circles), run_cycles(WIDTH))
         for k, circle in enumerate(circles, start=1):
             with self.subTest(cycle=k):
                 self.assertEqual(circle["cycle"], k)
                 self.assertEqual(circle["radius"], 2 * k)
-                self.assertLess(abs(circle["cx"] - 508), 1)
-                self.assertLess(abs(circle["cy"] - 370.5), 1)
+                self.assertLess(abs(circle["cx"] - WIDTH / 2), 1)
+                self.assertLess(abs(circle["cy"] - HEIGHT / 2), 1)
                 self.assertEqual(circle["sample_x"], 2 * k + 4)
                 # The sample row is the centre before its offset, which is below one unit.
                 self.assertTrue(0 <= circle["sample_y"] - circle["cy"] < 1)
                 self.assertEqual(circle["reseeds"], 1 + (k - 1) * PAUSE_RESEEDS)
-        self.assertGreater(circles[-1]["radius"], 1016 * 0.65)
-        self.assertLessEqual(circles[-2]["radius"], 1016 * 0.65)
+        self.assertGreater(circles[-1]["radius"], run_reach(WIDTH))
+        self.assertLessEqual(circles[-2]["radius"], run_reach(WIDTH))
 
     def test_texts_follow_the_schedule_and_the_print_rules(self):
         line_height = self.lines[0]["line_height"]
@@ -148,7 +152,7 @@ class TraceTest(unittest.TestCase):
 
     def test_picture_shows_each_ring_in_its_sampled_colour(self):
         width, height, rows = read_png(self.png)
-        self.assertEqual((width, height), (1016, 741))
+        self.assertEqual((width, height), (WIDTH, HEIGHT))
         circles = [l for l in self.lines if l["op"] == "circle"]
         # The clock stood still, so every ring has the same centre; the top of each ring is a pixel
         # no other ring and no text touches.
@@ -162,7 +166,7 @@ class TraceTest(unittest.TestCase):
             checked += 1
         self.assertGreater(checked, 150)
         # Row 1's text is drawn from the centre in dark blue.
-        self.assertIn((3, 0, 67), rows[cy + line_middle(self.lines)][cx:cx + 100])
+        self.assertIn(DARK_BLUE, rows[cy + line_middle(self.lines)][cx:cx + 100])
 
 
 def line_middle(lines):

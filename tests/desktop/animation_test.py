@@ -14,15 +14,19 @@ import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "cli"))
-from render_cli_test import read_png  # noqa: E402
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+TESTS = Path(__file__).resolve().parents[1]
+sys.path[:0] = [str(TESTS / "cli"), str(TESTS / "support")]
+from facts import DARK_BLUE, WIDTH, run_cycles  # noqa: E402  (after the path is set)
+from render_cli_test import read_png, rgb_of  # noqa: E402
 
 RENDER = WEBP_FRAMES = None
 
 # At 80x80 every ring of the run is on the surface, so every cycle changes the picture: the
 # encoder merges frames that do not change, which would hide a wrong frame count.
-SIZE, CYCLES, CLOCK = "80x80", 27, "3600"
-MS_PER_CYCLE = 10000 / 331
+SIZE, CYCLES, CLOCK = "80x80", run_cycles(80), "3600"
+# A run at the window's size plays in ten seconds.
+MS_PER_CYCLE = 10000 / run_cycles(WIDTH)
 FINAL_HOLD_MS = 1000
 
 
@@ -57,11 +61,6 @@ def expected_ends(cycles):
         return [0]
     start = [round((c - cycles[0]) * MS_PER_CYCLE) for c in cycles]
     return start[1:] + [start[-1] + FINAL_HOLD_MS]
-
-
-def rgb_of(colour):
-    """A 0x00BBGGRR colour as (r, g, b)."""
-    return (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
 
 
 class EveryCycleTest(unittest.TestCase):
@@ -105,7 +104,7 @@ class EveryCycleTest(unittest.TestCase):
         first = next(line for line in self.lines if line["op"] == "text")
         self.assertEqual(first["cycle"], 1)
         row = int(first["y"] // 1) + self.lines[0]["line_height"] // 2
-        self.assertIn((3, 0, 67), self.frames[0][row][int(first["x"] // 1):])
+        self.assertIn(DARK_BLUE, self.frames[0][row][int(first["x"] // 1):])
 
     def test_frames_differ_and_the_last_is_the_picture_after_the_run(self):
         for k in range(1, len(self.frames)):

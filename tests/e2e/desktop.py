@@ -10,29 +10,17 @@ import os
 import re
 import select
 import subprocess
+import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-PICTURE = os.path.join(ROOT, "assets", "picture.jpg")
-ICON = os.path.join(ROOT, "assets", "twilk.ico")
-TITLE = "VESTRAN TWILK"
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from facts import PICTURE, TITLE, YELLOW  # noqa: E402  (after the path is set)
 
 
-def _app_id():
-    with open(os.path.join(ROOT, "cmake", "AppId.cmake")) as definition:
-        return re.search(r'set\(TWILK_APP_ID "([^"]+)"\)', definition.read()).group(1)
-
-
-# The class every window of the program carries, the desktop entry's id.
-APP_ID = _app_id()
-
-YELLOW = (0xFF, 0xFF, 0x00)
-DARK_BLUE = (0x03, 0x00, 0x43)
-
-
-class Failure(Exception):
-    """A check that did not hold."""
+class Failure(AssertionError):
+    """A check that did not hold: a test's failure, not an error in it."""
 
 
 def check(condition, message):
@@ -94,6 +82,18 @@ def decode_with_imagemagick(path):
 
 def near(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+_picture = None
+
+
+def untouched(x, y):
+    """What the client area shows at (x, y) where nothing has been drawn: the photograph, and yellow
+    beyond it."""
+    global _picture
+    if _picture is None:
+        _picture = decode_with_imagemagick(PICTURE)
+    return _picture.pixel(x, y) if x < _picture.width and y < _picture.height else YELLOW
 
 
 class _XImage(ctypes.Structure):

@@ -10,7 +10,6 @@ Screenshot checks are structural (rings crossing the middle row at the expected 
 on the expected lines, untouched picture elsewhere), never a pixel-exact golden image.
 """
 
-import os
 import re
 import struct
 import subprocess
@@ -19,31 +18,15 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import (APP_ID, DARK_BLUE, ICON, PICTURE, TITLE, YELLOW, Desktop, Failure, Twilk, check,
-                     decode_with_imagemagick, near, poll)
+from desktop import Twilk, check, near, poll, untouched
+from desktop_test import SessionTest, main, on_desktop
+from facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PICTURE_TOLERANCE,
+                   TITLE, WIDTH, YELLOW)
 
-WIDTH, HEIGHT = 1016, 741
-# Two JPEG decoders may round a little differently.
-PICTURE_TOLERANCE = 4
 # A ring's colour is sampled from elsewhere in the picture: it differs from what it covers by more.
 RING_TOLERANCE = 8
 # Lines of text start at the last circle's centre and run down from it, up to seven of them.
 TEXT_ROWS = range(HEIGHT // 2 - 4, HEIGHT // 2 + 8 * 26)
-
-_picture = None
-
-
-def picture():
-    global _picture
-    if _picture is None:
-        _picture = decode_with_imagemagick(PICTURE)
-    return _picture
-
-
-def untouched(x, y):
-    """What the client area shows at (x, y) where nothing has been drawn."""
-    p = picture()
-    return p.pixel(x, y) if x < p.width and y < p.height else YELLOW
 
 
 def rings_on_middle_row(shot):
@@ -86,68 +69,255 @@ def text_pixels(shot):
     return rows
 
 
-class Session:
-    """One test's desktop and program."""
+class EndToEndTest(SessionTest):
+    """The program on a desktop of its own, used as a person would use it."""
 
-    # The X11 class the program's windows carry: docks link them to the desktop entry by it.
-    window_class = ("twilk", APP_ID)
+    def test_startup(self):
+        """The window as it first appears: title, size, the photograph, both icon images."""
+        twilk = self.start()
+        startup = time.monotonic() - twilk.started
+        x, y, width, height, _ = self.desktop.x.geometry(twilk.window)
+        check((width, height) == (WIDTH, HEIGHT), f"client area is {width} x {height}")
 
-    def __init__(self, executable, **desktop):
-        self.executable = executable
-        self.desktop = Desktop(**desktop)
-        self.twilk = None
+        def photograph_shown():
+            shot = twilk.screenshot()
+            corner = (WIDTH - 1, HEIGHT - 1)
+            return shot if near(shot.pixel(*corner), untouched(*corner), PICTURE_TOLERANCE) else None
+        shot = poll("the photograph to show", photograph_shown, 10)
+        off = [(px, py) for py in range(0, HEIGHT, 13) for px in range(0, WIDTH, 17)
+               if not near(shot.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE)]
+        check(not off, f"{len(off)} sampled pixels differ from the photograph, e.g. at {off[:5]}")
 
-    def start(self, env=None):
-        self.twilk = Twilk(self.desktop, self.executable, env)
-        self.twilk.wait_for_window()
-        return self.twilk
+        name = self.desktop.xdotool("getwindowname", twilk.window).strip()
+        check(name == TITLE, f"window is titled {name!r}")
+        # Docks link the window to its desktop entry by its class.
+        window_class = self.desktop.window_class(twilk.window)
+        check(window_class == self.window_class, f"WM_CLASS is {window_class}")
+        # Asking to bypass the compositor turns compositing off for the whole desktop under KWin.
+        bypass = self.desktop.property(twilk.window, "_NET_WM_BYPASS_COMPOSITOR")
+        check(bypass in (None, "0"), f"_NET_WM_BYPASS_COMPOSITOR = {bypass}")
 
-    def one_run(self, at=(WIDTH // 2, HEIGHT // 2)):
-        """Clicks once and waits for the run to end; returns the CPU seconds it took."""
-        before = self.twilk.wait_idle()
-        self.twilk.click(*at)
-        self.twilk.wait_cpu(before + 0.05)
-        return self.twilk.wait_idle() - before
+        icons = parse_net_wm_icon(self.desktop, twilk.window)
+        check([(w, h) for w, h, _ in icons] == [(32, 32), (16, 16)], f"icon sizes {[(w, h) for w, h, _ in icons]}")
+        for index, (w, h, argb) in enumerate(icons):
+            expected = decode_icon_rgba(index, w, h)
+            mismatched = [i for i, (value, (r, g, b, a)) in enumerate(zip(argb, expected))
+                          if (value >> 24) != a or (a and (value & 0xFFFFFF) != (r << 16 | g << 8 | b))]
+            check(not mismatched, f"{w} x {h} icon differs from twilk.ico at pixels {mismatched[:8]}")
+        print(f"  start-up to window shown: {startup:.2f} s; window at {x},{y}")
 
-    def close(self):
-        if self.twilk:
-            self.twilk.stop()
-        self.desktop.stop()
+    def test_click(self):
+        """A click draws rings outwards from the centre, shown as they are drawn, then text."""
+        twilk = self.start()
+        before = twilk.wait_idle()
+        twilk.click(WIDTH // 2, HEIGHT // 2)
+        twilk.wait_cpu(before + 0.4)
+        middle = twilk.screenshot()
+        after_screenshot = twilk.cpu()
+        check(twilk.wait_idle() - after_screenshot > 0.1, "the run was over before the mid-run screenshot")
+        final = twilk.screenshot()
 
+        extent, stray = drawn_extent(rings_on_middle_row(middle))
+        check(10 <= extent <= WIDTH // 2 - 40, f"mid-run rings reach radius {extent}: not a partial set")
+        check(stray <= 2, f"{stray} rings beyond radius {extent} mid-run")
+        # Beyond the rings drawn so far the photograph is untouched.
+        cx, cy = WIDTH // 2, HEIGHT // 2
+        far = [(x, y) for y in range(0, HEIGHT, 9) for x in range(0, WIDTH, 11)
+               if (x - cx) ** 2 + (y - cy) ** 2 > (extent + 30) ** 2 and y not in TEXT_ROWS]
+        touched = [p for p in far if not near(middle.pixel(*p), untouched(*p), PICTURE_TOLERANCE)]
+        check(len(touched) <= len(far) // 100, f"{len(touched)} of {len(far)} pixels beyond the rings changed mid-run")
 
-def test_startup(session):
-    """The window as it first appears: title, size, the photograph, both icon images."""
-    twilk = session.start()
-    startup = time.monotonic() - twilk.started
-    x, y, width, height, _ = session.desktop.x.geometry(twilk.window)
-    check((width, height) == (WIDTH, HEIGHT), f"client area is {width} x {height}")
+        final_extent, _ = drawn_extent(rings_on_middle_row(final))
+        check(final_extent >= WIDTH // 2 - 12, f"after the run rings reach only radius {final_extent}")
+        # Left of the centre too, as far as the sampled colours come from well away from the ring.
+        left = left_crossings(final, 200)
+        check(left >= 0.9 * 100, f"only {left} of 100 rings cross the middle row left of the centre")
+        rows = text_pixels(final)
+        check(sum(rows.values()) > 300, f"only {sum(rows.values())} text pixels after the run")
+        outside = {y: n for y, n in rows.items() if y not in TEXT_ROWS}
+        check(not outside, f"text pixels on rows {sorted(outside)[:10]}, away from the lines below the centre")
+        print(f"  mid-run rings to radius {extent}; text on rows {min(rows)}..{max(rows)}")
 
-    def photograph_shown():
-        shot = twilk.screenshot()
-        corner = (WIDTH - 1, HEIGHT - 1)
-        return shot if near(shot.pixel(*corner), untouched(*corner), PICTURE_TOLERANCE) else None
-    shot = poll("the photograph to show", photograph_shown, 10)
-    off = [(px, py) for py in range(0, HEIGHT, 13) for px in range(0, WIDTH, 17)
-           if not near(shot.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE)]
-    check(not off, f"{len(off)} sampled pixels differ from the photograph, e.g. at {off[:5]}")
+    def test_double_click(self):
+        """A double-click starts one run, not two."""
+        twilk = self.start()
+        single = self.one_run()
+        before = twilk.wait_idle()
+        twilk.click(WIDTH // 2, HEIGHT // 2, repeat=2)
+        twilk.wait_cpu(before + 0.05)
+        double = twilk.wait_idle() - before
+        ratio = double / single
+        check(0.6 < ratio < 1.5, f"a double-click cost {ratio:.2f} runs")
+        print(f"  one run {single:.2f} s CPU; a double-click {double:.2f} s")
 
-    name = session.desktop.xdotool("getwindowname", twilk.window).strip()
-    check(name == TITLE, f"window is titled {name!r}")
-    # Docks link the window to its desktop entry by its class.
-    window_class = session.desktop.window_class(twilk.window)
-    check(window_class == session.window_class, f"WM_CLASS is {window_class}")
-    # Asking to bypass the compositor turns compositing off for the whole desktop under KWin.
-    bypass = session.desktop.property(twilk.window, "_NET_WM_BYPASS_COMPOSITOR")
-    check(bypass in (None, "0"), f"_NET_WM_BYPASS_COMPOSITOR = {bypass}")
+    def test_desktop_double_click(self):
+        """Where the desktop publishes a longer double-click time and a wider distance, two clicks a
+        second and 6 pixels apart are a double-click: one run, where the defaults would make two."""
+        self.desktop.x.publish_settings(xsettings({"Net/DoubleClickTime": 2000, "Net/DoubleClickDistance": 8},
+                                                     {"Net/ThemeName": "Adwaita"}))
+        twilk = self.start()
+        self.desktop.xdotool("windowsize", twilk.window, 200, 150)
+        poll("the window to be 200 x 150", lambda: self.desktop.x.geometry(twilk.window)[2:4] == (200, 150), 10)
+        # Far from the pair below, so that its press cannot pair with theirs.
+        single = self.one_run(at=(20, 20))
+        # Too slow and too far apart for the usual limits, within the published ones.
+        gap, shift = 1.0, 6
+        check(gap * 1000 > DOUBLE_CLICK_MS and shift > DOUBLE_CLICK_DISTANCE,
+              "the pair is a double-click by the usual limits too: inconclusive")
+        before = twilk.wait_idle()
+        twilk.click(100, 75)
+        time.sleep(gap)
+        twilk.click(100 + shift, 75)
+        twilk.wait_cpu(before + 0.02)
+        pair = twilk.wait_idle() - before
+        ratio = pair / single
+        apart = f"{gap:g} s and {shift} px apart"
+        print(f"  one run {single:.2f} s CPU; two clicks {apart} {pair:.2f} s")
+        check(0.6 < ratio < 1.5, f"two clicks {apart}, published limits 2000 ms and 8 px, cost {ratio:.2f} runs")
 
-    icons = parse_net_wm_icon(session.desktop, twilk.window)
-    check([(w, h) for w, h, _ in icons] == [(32, 32), (16, 16)], f"icon sizes {[(w, h) for w, h, _ in icons]}")
-    for index, (w, h, argb) in enumerate(icons):
-        expected = decode_icon_rgba(index, w, h)
-        mismatched = [i for i, (value, (r, g, b, a)) in enumerate(zip(argb, expected))
-                      if (value >> 24) != a or (a and (value & 0xFFFFFF) != (r << 16 | g << 8 | b))]
-        check(not mismatched, f"{w} x {h} icon differs from twilk.ico at pixels {mismatched[:8]}")
-    print(f"  start-up to window shown: {startup:.2f} s; window at {x},{y}")
+    def test_clicks_during_run(self):
+        """Clicks made during a run, further apart in time than a double-click's limit, each start a
+        run after it."""
+        twilk = self.start()
+        single = self.one_run()
+        before = twilk.wait_idle()
+        twilk.click(300, 300)
+        twilk.wait_cpu(before + 0.1)
+        # Away from the first click, so that the two cannot pair up as a double-click.
+        twilk.click(320, 300)
+        time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
+        twilk.click(320, 300)
+        at_last_click = twilk.cpu() - before
+        check(at_last_click < 0.9 * single, "the first run was over before the last click: inconclusive")
+        total = twilk.wait_idle() - before
+        runs = total / single
+        check(2.5 < runs < 3.5, f"three clicks gave {runs:.2f} runs")
+        print(f"  one run {single:.2f} s CPU; the three clicks {total:.2f} s")
+
+    def test_cover(self):
+        """Covering part of the window and uncovering it erases the drawing there, and only there."""
+        twilk = self.start()
+        self.one_run()
+        drawn = twilk.screenshot()
+        left, top, width, height = 100, 120, 220, 160
+        inside = [(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+        check(sum(not near(drawn.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE) for x, y in inside) > 1000,
+              "too little drawing under the part to be covered")
+        wx, wy, _, _, _ = self.desktop.x.geometry(twilk.window)
+        cover = self.desktop.x.cover(wx + left, wy + top, width, height)
+        self.desktop.x.destroy(cover)
+
+        def repainted():
+            shot = twilk.screenshot()
+            return shot if all(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE) for x, y in inside) else None
+        shot = poll("the uncovered part to show the photograph again", repainted, 15, 0.2)
+        changed = [y for y in range(HEIGHT) for span in outside_spans(y, left, top, width, height)
+                   if shot.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]
+                   != drawn.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]]
+        check(not changed, f"pixels changed outside the uncovered part, on rows {changed[:10]}")
+
+    def test_enlarge(self):
+        """Enlarging shows yellow beyond the picture; the next run sees the new size."""
+        twilk = self.start()
+        desktop = self.desktop
+        # Room on the screen to grow into.
+        desktop.xdotool("windowmove", twilk.window, 0, 0)
+        poll("the window to move", lambda: desktop.x.geometry(twilk.window)[:2] == (0, 0), 10)
+        desktop.xdotool("windowsize", twilk.window, 1300, 1100)
+        poll("the window to grow", lambda: desktop.x.geometry(twilk.window)[2:4] == (1300, 1100), 10)
+
+        def yellow_beyond():
+            shot = twilk.screenshot()
+            points = [(1100, 300), (1299, 1099), (300, 1000), (1023, 946), (1024, 945)]
+            return shot if all(shot.pixel(x, y) == YELLOW for x, y in points) else None
+        shot = poll("yellow right of and below the picture", yellow_beyond, 10, 0.2)
+        for x, y in [(1023, 945), (700, 900), (1000, 200)]:
+            check(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE), f"the picture is not at {x},{y}")
+
+        desktop.xdotool("windowsize", twilk.window, 400, 300)
+        poll("the window to shrink", lambda: desktop.x.geometry(twilk.window)[2:4] == (400, 300), 10)
+        self.one_run(at=(200, 150))
+        extent, _ = drawn_extent(rings_on_middle_row(twilk.screenshot()))
+        check(extent >= 400 // 2 - 12, f"rings around the new centre reach only radius {extent}")
+
+    def test_close_during_run(self):
+        """A close request made during a run ends the program once the run is over; a click made
+        after the request does nothing."""
+        twilk = self.start()
+        single = self.one_run()
+        before = twilk.wait_idle()
+        twilk.click(WIDTH // 2, HEIGHT // 2)
+        twilk.wait_cpu(before + 0.3)
+        self.desktop.x.request_close(twilk.window)
+        twilk.click(300, 300)
+        check(twilk.cpu() - before < 0.9 * single, "the run was over before the close request: inconclusive")
+        time.sleep(0.2)
+        check(twilk.process.poll() is None, "twilk ended before its run was over")
+        status, cpu = twilk.wait_exit()
+        check(status == 0, f"exit status {status}: {twilk.stderr()}")
+        last = (cpu - before) / single
+        check(0.8 < last < 1.5, f"after the close request twilk did {last:.2f} runs' work")
+
+    def test_startup_errors(self):
+        """No font at all, or no display: a message on stderr (and a box where one can be shown,
+        dismissed with Return or Escape), exit status 1, no crash."""
+        with tempfile.NamedTemporaryFile("w", suffix=".conf") as config:
+            config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
+            config.flush()
+            for key in ("Return", "Escape"):
+                twilk = Twilk(self.desktop, self.executable, {"FONTCONFIG_FILE": config.name})
+                box = poll("the error message box", lambda: self.desktop.windows_named(TITLE), 20)[0]
+                self.desktop.xdotool("key", "--window", box, key)
+                status, _ = twilk.wait_exit(20)
+                check(status == 1, f"exit status {status} without fonts")
+                check("Run-time error '53':" in twilk.stderr(), f"stderr without fonts: {twilk.stderr()!r}")
+
+        env = {k: v for k, v in self.desktop.env.items() if k != "DISPLAY"}
+        result = subprocess.run([self.executable], env=env, capture_output=True, text=True, timeout=30)
+        check(result.returncode == 1, f"exit status {result.returncode} without a display")
+        check("Run-time error '57':" in result.stderr and "display" in result.stderr,
+              f"stderr without a display: {result.stderr!r}")
+
+    @on_desktop(font_path="built-ins")  # only the fonts built into every X server
+    def test_error_box(self):
+        """The fatal-error box on an X server with only its built-in fonts and no helper program: it
+        shows the title and the text, says whose it is, takes the focus, and each way of dismissing
+        it ends the program with status 1."""
+        cases = [(no_font, press_key("Return")), (no_font, press_key("Escape")), (no_font, click_ok),
+                 (no_font, close_button), (too_large, click_ok)]
+        desktop = self.desktop
+        for cause, dismiss in cases:
+            what = f"{cause.__doc__.split(':')[0]}, dismissed by {dismiss.__doc__}"
+            twilk, parent, number = cause(self)
+            self.twilk = twilk
+            try:
+                box = poll(f"{what}: the error box", lambda: [w for w in desktop.windows_named(TITLE) if w != parent], 30)[0]
+                poll(f"{what}: the box to show", lambda: desktop.x.geometry(box)[4], 10)
+                poll(f"{what}: the box to take the focus", lambda: desktop.x.focus() == box, 10)
+                check(desktop.window_class(box) == ("twilk", APP_ID), f"{what}: WM_CLASS {desktop.window_class(box)}")
+                check(desktop.property(box, "_NET_WM_PID") == str(twilk.process.pid),
+                      f"{what}: _NET_WM_PID {desktop.property(box, '_NET_WM_PID')}, not {twilk.process.pid}")
+                transient_for = re.findall(r"0x[0-9a-f]+", desktop.property(box, "WM_TRANSIENT_FOR") or "")
+                check([int(w, 16) for w in transient_for] == ([parent] if parent else []),
+                      f"{what}: WM_TRANSIENT_FOR {transient_for}")
+                x, y, width, height, _ = desktop.x.geometry(box)
+                _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
+                check(0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height,
+                      f"{what}: the box at {x},{y} {width} x {height} is not wholly on the screen")
+                # The text above the button: at least a few pixels for each character.
+                buttons = desktop.x.children(box)
+                text_height = desktop.x.geometry(buttons[0])[1] - y if buttons else height
+                text = desktop.x.area(box, 0, 0, width, text_height)
+                ink = sum(1 for i in range(0, len(text.rgb), 3) if max(text.rgb[i:i + 3]) < 0x40)
+                check(ink > 150, f"{what}: only {ink} dark pixels above the button: no text drawn")
+
+                dismiss(self, box)
+                status, _ = twilk.wait_exit(20)
+                check(status == 1, f"{what}: exit status {status}")
+                check(f"Run-time error '{number}':" in twilk.stderr(), f"{what}: stderr {twilk.stderr()!r}")
+                print(f"  {what}: a {width} x {height} box at {x},{y}, exit status 1")
+            finally:
+                twilk.stop()
 
 
 def parse_net_wm_icon(desktop, window):
@@ -170,52 +340,6 @@ def decode_icon_rgba(index, width, height):
     return [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
 
 
-def test_click(session):
-    """A click draws rings outwards from the centre, shown as they are drawn, then text."""
-    twilk = session.start()
-    before = twilk.wait_idle()
-    twilk.click(WIDTH // 2, HEIGHT // 2)
-    twilk.wait_cpu(before + 0.4)
-    middle = twilk.screenshot()
-    after_screenshot = twilk.cpu()
-    check(twilk.wait_idle() - after_screenshot > 0.1, "the run was over before the mid-run screenshot")
-    final = twilk.screenshot()
-
-    extent, stray = drawn_extent(rings_on_middle_row(middle))
-    check(10 <= extent <= WIDTH // 2 - 40, f"mid-run rings reach radius {extent}: not a partial set")
-    check(stray <= 2, f"{stray} rings beyond radius {extent} mid-run")
-    # Beyond the rings drawn so far the photograph is untouched.
-    cx, cy = WIDTH // 2, HEIGHT // 2
-    far = [(x, y) for y in range(0, HEIGHT, 9) for x in range(0, WIDTH, 11)
-           if (x - cx) ** 2 + (y - cy) ** 2 > (extent + 30) ** 2 and y not in TEXT_ROWS]
-    touched = [p for p in far if not near(middle.pixel(*p), untouched(*p), PICTURE_TOLERANCE)]
-    check(len(touched) <= len(far) // 100, f"{len(touched)} of {len(far)} pixels beyond the rings changed mid-run")
-
-    final_extent, _ = drawn_extent(rings_on_middle_row(final))
-    check(final_extent >= WIDTH // 2 - 12, f"after the run rings reach only radius {final_extent}")
-    # Left of the centre too, as far as the sampled colours come from well away from the ring.
-    left = left_crossings(final, 200)
-    check(left >= 0.9 * 100, f"only {left} of 100 rings cross the middle row left of the centre")
-    rows = text_pixels(final)
-    check(sum(rows.values()) > 300, f"only {sum(rows.values())} text pixels after the run")
-    outside = {y: n for y, n in rows.items() if y not in TEXT_ROWS}
-    check(not outside, f"text pixels on rows {sorted(outside)[:10]}, away from the lines below the centre")
-    print(f"  mid-run rings to radius {extent}; text on rows {min(rows)}..{max(rows)}")
-
-
-def test_double_click(session):
-    """A double-click starts one run, not two."""
-    twilk = session.start()
-    single = session.one_run()
-    before = twilk.wait_idle()
-    twilk.click(WIDTH // 2, HEIGHT // 2, repeat=2)
-    twilk.wait_cpu(before + 0.05)
-    double = twilk.wait_idle() - before
-    ratio = double / single
-    check(0.6 < ratio < 1.5, f"a double-click cost {ratio:.2f} runs")
-    print(f"  one run {single:.2f} s CPU; a double-click {double:.2f} s")
-
-
 def xsettings(integers, strings):
     """An XSETTINGS property, least significant byte first, with these integer and string settings."""
     def padded(data):
@@ -230,69 +354,6 @@ def xsettings(integers, strings):
     return struct.pack("<B3xII", 0, 1, len(integers) + len(strings)) + body
 
 
-def test_desktop_double_click(session):
-    """Where the desktop publishes a longer double-click time and a wider distance, two clicks a
-    second and 6 pixels apart are a double-click: one run, where the defaults would make two."""
-    session.desktop.x.publish_settings(xsettings({"Net/DoubleClickTime": 2000, "Net/DoubleClickDistance": 8},
-                                                 {"Net/ThemeName": "Adwaita"}))
-    twilk = session.start()
-    session.desktop.xdotool("windowsize", twilk.window, 200, 150)
-    poll("the window to be 200 x 150", lambda: session.desktop.x.geometry(twilk.window)[2:4] == (200, 150), 10)
-    # Far from the pair below, so that its press cannot pair with theirs.
-    single = session.one_run(at=(20, 20))
-    before = twilk.wait_idle()
-    twilk.click(100, 75)
-    time.sleep(1.0)
-    twilk.click(106, 75)
-    twilk.wait_cpu(before + 0.02)
-    pair = twilk.wait_idle() - before
-    ratio = pair / single
-    print(f"  one run {single:.2f} s CPU; two clicks 1 s and 6 px apart {pair:.2f} s")
-    check(0.6 < ratio < 1.5, f"two clicks 1 s and 6 px apart, published limits 2000 ms and 8 px, cost {ratio:.2f} runs")
-
-
-def test_clicks_during_run(session):
-    """Clicks made during a run, over half a second apart, each start a run after it."""
-    twilk = session.start()
-    single = session.one_run()
-    before = twilk.wait_idle()
-    twilk.click(300, 300)
-    twilk.wait_cpu(before + 0.1)
-    # Away from the first click, so that the two cannot pair up as a double-click.
-    twilk.click(320, 300)
-    time.sleep(0.65)
-    twilk.click(320, 300)
-    at_last_click = twilk.cpu() - before
-    check(at_last_click < 0.9 * single, "the first run was over before the last click: inconclusive")
-    total = twilk.wait_idle() - before
-    runs = total / single
-    check(2.5 < runs < 3.5, f"three clicks gave {runs:.2f} runs")
-    print(f"  one run {single:.2f} s CPU; the three clicks {total:.2f} s")
-
-
-def test_cover(session):
-    """Covering part of the window and uncovering it erases the drawing there, and only there."""
-    twilk = session.start()
-    session.one_run()
-    drawn = twilk.screenshot()
-    left, top, width, height = 100, 120, 220, 160
-    inside = [(x, y) for y in range(top, top + height) for x in range(left, left + width)]
-    check(sum(not near(drawn.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE) for x, y in inside) > 1000,
-          "too little drawing under the part to be covered")
-    wx, wy, _, _, _ = session.desktop.x.geometry(twilk.window)
-    cover = session.desktop.x.cover(wx + left, wy + top, width, height)
-    session.desktop.x.destroy(cover)
-
-    def repainted():
-        shot = twilk.screenshot()
-        return shot if all(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE) for x, y in inside) else None
-    shot = poll("the uncovered part to show the photograph again", repainted, 15, 0.2)
-    changed = [y for y in range(HEIGHT) for span in outside_spans(y, left, top, width, height)
-               if shot.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]
-               != drawn.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]]
-    check(not changed, f"pixels changed outside the uncovered part, on rows {changed[:10]}")
-
-
 def outside_spans(y, left, top, width, height):
     """The columns of row y outside the given rectangle."""
     if not top <= y < top + height:
@@ -300,180 +361,42 @@ def outside_spans(y, left, top, width, height):
     return [range(0, left), range(left + width, WIDTH)]
 
 
-def test_enlarge(session):
-    """Enlarging shows yellow beyond the picture; the next run sees the new size."""
-    twilk = session.start()
-    desktop = session.desktop
-    # Room on the screen to grow into.
-    desktop.xdotool("windowmove", twilk.window, 0, 0)
-    poll("the window to move", lambda: desktop.x.geometry(twilk.window)[:2] == (0, 0), 10)
-    desktop.xdotool("windowsize", twilk.window, 1300, 1100)
-    poll("the window to grow", lambda: desktop.x.geometry(twilk.window)[2:4] == (1300, 1100), 10)
-
-    def yellow_beyond():
-        shot = twilk.screenshot()
-        points = [(1100, 300), (1299, 1099), (300, 1000), (1023, 946), (1024, 945)]
-        return shot if all(shot.pixel(x, y) == YELLOW for x, y in points) else None
-    shot = poll("yellow right of and below the picture", yellow_beyond, 10, 0.2)
-    for x, y in [(1023, 945), (700, 900), (1000, 200)]:
-        check(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE), f"the picture is not at {x},{y}")
-
-    desktop.xdotool("windowsize", twilk.window, 400, 300)
-    poll("the window to shrink", lambda: desktop.x.geometry(twilk.window)[2:4] == (400, 300), 10)
-    session.one_run(at=(200, 150))
-    extent, _ = drawn_extent(rings_on_middle_row(twilk.screenshot()))
-    check(extent >= 400 // 2 - 12, f"rings around the new centre reach only radius {extent}")
-
-
-def test_close_during_run(session):
-    """A close request made during a run ends the program once the run is over; a click made
-    after the request does nothing."""
-    twilk = session.start()
-    single = session.one_run()
-    before = twilk.wait_idle()
-    twilk.click(WIDTH // 2, HEIGHT // 2)
-    twilk.wait_cpu(before + 0.3)
-    session.desktop.x.request_close(twilk.window)
-    twilk.click(300, 300)
-    check(twilk.cpu() - before < 0.9 * single, "the run was over before the close request: inconclusive")
-    time.sleep(0.2)
-    check(twilk.process.poll() is None, "twilk ended before its run was over")
-    status, cpu = twilk.wait_exit()
-    check(status == 0, f"exit status {status}: {twilk.stderr()}")
-    last = (cpu - before) / single
-    check(0.8 < last < 1.5, f"after the close request twilk did {last:.2f} runs' work")
-
-
-def test_startup_errors(session):
-    """No font at all, or no display: a message on stderr (and a box where one can be shown,
-    dismissed with Return or Escape), exit status 1, no crash."""
-    with tempfile.NamedTemporaryFile("w", suffix=".conf") as config:
-        config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
-        config.flush()
-        for key in ("Return", "Escape"):
-            twilk = Twilk(session.desktop, session.executable, {"FONTCONFIG_FILE": config.name})
-            box = poll("the error message box", lambda: session.desktop.windows_named(TITLE), 20)[0]
-            session.desktop.xdotool("key", "--window", box, key)
-            status, _ = twilk.wait_exit(20)
-            check(status == 1, f"exit status {status} without fonts")
-            check("Run-time error '53':" in twilk.stderr(), f"stderr without fonts: {twilk.stderr()!r}")
-
-    env = {k: v for k, v in session.desktop.env.items() if k != "DISPLAY"}
-    result = subprocess.run([session.executable], env=env, capture_output=True, text=True, timeout=30)
-    check(result.returncode == 1, f"exit status {result.returncode} without a display")
-    check("Run-time error '57':" in result.stderr and "display" in result.stderr,
-          f"stderr without a display: {result.stderr!r}")
-
-
-def no_font(session):
+def no_font(test):
     """A start-up error: no font at all, before any window exists."""
     config = tempfile.NamedTemporaryFile("w", suffix=".conf")
     config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
     config.flush()
-    twilk = Twilk(session.desktop, session.executable, {"FONTCONFIG_FILE": config.name})
+    twilk = Twilk(test.desktop, test.executable, {"FONTCONFIG_FILE": config.name})
     twilk.config = config  # kept until the program is done with it
     return twilk, None, "53"
 
 
-def too_large(session):
+def too_large(test):
     """A run-time error over the window: a client area too large for the program's pixels."""
-    twilk = session.start()
-    session.desktop.xdotool("windowsize", twilk.window, 65535, 65535)
+    twilk = test.start()
+    test.desktop.xdotool("windowsize", twilk.window, 65535, 65535)
     return twilk, twilk.window, "7"
 
 
 def press_key(key):
-    def dismiss(session, box):
-        session.desktop.xdotool("key", key)  # to whichever window has the focus
+    def dismiss(test, box):
+        test.desktop.xdotool("key", key)  # to whichever window has the focus
     dismiss.__doc__ = key
     return dismiss
 
 
-def click_ok(session, box):
+def click_ok(test, box):
     """clicking OK"""
-    buttons = session.desktop.x.children(box)
+    buttons = test.desktop.x.children(box)
     check(len(buttons) == 1, f"the box has {len(buttons)} child windows, not one OK button")
-    x, y, width, height, _ = session.desktop.x.geometry(buttons[0])
-    session.desktop.x.clicks([(x + width // 2, y + height // 2)])
+    x, y, width, height, _ = test.desktop.x.geometry(buttons[0])
+    test.desktop.x.clicks([(x + width // 2, y + height // 2)])
 
 
-def close_button(session, box):
+def close_button(test, box):
     """the window manager's close button"""
-    session.desktop.x.request_close(box)
-
-
-def test_error_box(session):
-    """The fatal-error box on an X server with only its built-in fonts and no helper program: it
-    shows the title and the text, says whose it is, takes the focus, and each way of dismissing
-    it ends the program with status 1."""
-    cases = [(no_font, press_key("Return")), (no_font, press_key("Escape")), (no_font, click_ok),
-             (no_font, close_button), (too_large, click_ok)]
-    desktop = session.desktop
-    for cause, dismiss in cases:
-        what = f"{cause.__doc__.split(':')[0]}, dismissed by {dismiss.__doc__}"
-        twilk, parent, number = cause(session)
-        session.twilk = twilk
-        try:
-            box = poll(f"{what}: the error box", lambda: [w for w in desktop.windows_named(TITLE) if w != parent], 30)[0]
-            poll(f"{what}: the box to show", lambda: desktop.x.geometry(box)[4], 10)
-            poll(f"{what}: the box to take the focus", lambda: desktop.x.focus() == box, 10)
-            check(desktop.window_class(box) == ("twilk", APP_ID), f"{what}: WM_CLASS {desktop.window_class(box)}")
-            check(desktop.property(box, "_NET_WM_PID") == str(twilk.process.pid),
-                  f"{what}: _NET_WM_PID {desktop.property(box, '_NET_WM_PID')}, not {twilk.process.pid}")
-            transient_for = re.findall(r"0x[0-9a-f]+", desktop.property(box, "WM_TRANSIENT_FOR") or "")
-            check([int(w, 16) for w in transient_for] == ([parent] if parent else []),
-                  f"{what}: WM_TRANSIENT_FOR {transient_for}")
-            x, y, width, height, _ = desktop.x.geometry(box)
-            _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
-            check(0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height,
-                  f"{what}: the box at {x},{y} {width} x {height} is not wholly on the screen")
-            # The text above the button: at least a few pixels for each character.
-            buttons = desktop.x.children(box)
-            text_height = desktop.x.geometry(buttons[0])[1] - y if buttons else height
-            text = desktop.x.area(box, 0, 0, width, text_height)
-            ink = sum(1 for i in range(0, len(text.rgb), 3) if max(text.rgb[i:i + 3]) < 0x40)
-            check(ink > 150, f"{what}: only {ink} dark pixels above the button: no text drawn")
-
-            dismiss(session, box)
-            status, _ = twilk.wait_exit(20)
-            check(status == 1, f"{what}: exit status {status}")
-            check(f"Run-time error '{number}':" in twilk.stderr(), f"{what}: stderr {twilk.stderr()!r}")
-            print(f"  {what}: a {width} x {height} box at {x},{y}, exit status 1")
-        finally:
-            twilk.stop()
-
-
-# Only the fonts built into every X server.
-SESSION_OPTIONS = {"error_box": {"font_path": "built-ins"}}
-
-TESTS = {name[len("test_"):]: test for name, test in globals().items() if name.startswith("test_")}
-
-
-def main(argv):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    executable = os.path.abspath(argv[1])
-    names = argv[2:] or list(TESTS)
-    unknown = [n for n in names if n not in TESTS]
-    if unknown:
-        print(f"unknown tests {unknown}; known: {list(TESTS)}", file=sys.stderr)
-        return 2
-    failed = []
-    for name in names:
-        started = time.monotonic()
-        session = Session(executable, **SESSION_OPTIONS.get(name, {}))
-        try:
-            TESTS[name](session)
-            print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
-        except Failure as failure:
-            failed.append(name)
-            stderr = session.twilk.stderr() if session.twilk else ""
-            print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {failure}\n{stderr}")
-        finally:
-            session.close()
-    return 1 if failed else 0
+    test.desktop.x.request_close(box)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main(EndToEndTest, sys.argv, __doc__))

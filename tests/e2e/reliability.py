@@ -19,25 +19,9 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import PICTURE, ROOT, TITLE, YELLOW, Desktop, Failure, Twilk, check, decode_with_imagemagick, near, poll
-
-SKIPPED = 77
-PICTURE_TOLERANCE = 4  # two JPEG decoders may round a little differently
-
-
-class Skip(Exception):
-    """The test cannot run here; the reason says why."""
-
-
-_picture = None
-
-
-def untouched(x, y):
-    """What the client area shows at (x, y) where nothing has been drawn."""
-    global _picture
-    if _picture is None:
-        _picture = decode_with_imagemagick(PICTURE)
-    return _picture.pixel(x, y) if x < _picture.width and y < _picture.height else YELLOW
+from desktop import Desktop, Failure, Twilk, check, near, poll, untouched
+from desktop_test import DesktopTest, main
+from facts import DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, PICTURE_TOLERANCE, ROOT, TITLE, run_cycles
 
 
 def changed_pixels(shot, step=7):
@@ -75,16 +59,270 @@ def closes_cleanly(twilk, timeout=60):
     check(status == 0, f"exit status {status} after the close request: {twilk.stderr()}")
 
 
+class ReliabilityTest(DesktopTest):
+    """Each test makes the desktops and starts the programs it needs itself: some need more than
+    one, or a desktop out of the ordinary."""
+
+    def test_storm(self):
+        """300 clicks with resizes and exposes sent faster than the runs they start, then a close and
+        more clicks: the program makes exactly the runs the clicks call for, then ends; its memory
+        stays put from run to run."""
+        kinds = storm_plan()
+        right, predictions = storm_predictions(kinds)
+        clicks = sum(UNITS[kind][0] for kind in kinds)
+        check(clicks == 300, f"the storm has {clicks} clicks")
+        with Desktop() as desktop:
+            twilk = Twilk(desktop, self.executable)
+            try:
+                twilk.wait_for_window()
+                alone = memory_over_twenty_runs(desktop, twilk)
+                timed_before = back_to_back(desktop, twilk)
+                check(0.75 < timed_before / alone < 1.1, f"{CALIBRATION_CLICKS} clicks at separate spots cost "
+                      f"{timed_before / alone * CALIBRATION_CLICKS:.1f} runs")
+                before = twilk.wait_idle()
+                sent, at_close = send_storm(desktop, twilk, kinds)
+                # Runs were still queued when the close was sent: everything was sent while the
+                # program was busy, and was read after some run ended.
+                check(at_close - before < 0.8 * right * timed_before,
+                      f"twilk had done {(at_close - before) / timed_before:.0f} runs' work when the close was sent: "
+                      "inconclusive")
+                check(twilk.process.poll() is None, "twilk ended during the storm")
+                status, cpu = twilk.wait_exit(120 + 4 * right * timed_before)
+                check(status == 0, f"exit status {status} after the storm: {twilk.stderr()}")
+            finally:
+                twilk.stop()
+            # The CPU a run takes drifts with the load on the machine: timed again right after the
+            # storm, in a second program, so that the two timings bracket it.
+            twilk = Twilk(desktop, self.executable)
+            try:
+                twilk.wait_for_window()
+                timed_after = back_to_back(desktop, twilk)
+                closes_cleanly(twilk)
+            finally:
+                twilk.stop()
+
+        per_run = (timed_before + timed_after) / 2
+        measured = (cpu - before) / per_run
+        print(f"  one run at 40 px: {timed_before:.4f} s CPU back to back before the storm, {timed_after:.4f} s after, "
+              f"{alone:.4f} s from idle")
+        print(f"  sent: {sent}; {(at_close - before) / per_run:.0f} runs' work done when the close was sent")
+        print(f"  runs expected {right}, measured {measured:.1f}; wrong ways would give " +
+              ", ".join(f"{name}: {count}" for name, count in predictions.items()))
+        # Nearest the right count (at most 8 % below it or 14 % above), and within 10 % of it: each
+        # timing is forty runs to a tick (10 ms) in 3.3 s, and what the load on the machine adds or
+        # takes, seen to be up to 5 % between one timing and the storm, is halved by bracketing it.
+        nearest = min(predictions.items(), key=lambda item: abs(item[1] - measured))
+        check(abs(measured - right) < abs(nearest[1] - measured),
+              f"{measured:.1f} runs is nearest to what '{nearest[0]}' would give ({nearest[1]}), not {right}")
+        check(abs(measured - right) <= 0.1 * right, f"{measured:.1f} runs where {right} were called for")
+
+    def test_resize_between_clicks(self):
+        """Resizes and clicks made during a run are handled in the order they were made: a click runs
+        at the size the window had when it was made, and counts if it was on the client area then; the
+        window shows the right pixels once the sizes have been worked through."""
+        with Desktop() as desktop:
+            twilk = Twilk(desktop, self.executable)
+            try:
+                window = twilk.wait_for_window()
+                runs = {}
+                for width, height in ((40, 30), (200, 150), (1000, 60)):
+                    resize(desktop, window, width, height)
+                    runs[width] = run_once(twilk, width // 2, height // 2)
+                x0, y0, _, _, _ = desktop.x.geometry(window)
+                wrong = []
+
+                # Down to 40 x 30, a click, then a little larger: the click's run is a 40 px one.
+                before = twilk.wait_idle()
+                twilk.click(500, 30)
+                twilk.wait_cpu(before + 0.05)
+                desktop.x.resize(window, 40, 30)
+                desktop.x.clicks([(x0 + 20, y0 + 15)])
+                desktop.x.resize(window, 43, 40)
+                extra = twilk.wait_idle() - before - runs[1000]
+                print(f"  a click made at 40 x 30 between two resizes: {extra:.2f} s of CPU; a run at 40 px "
+                      f"{runs[40]:.2f} s, at 1000 px {runs[1000]:.2f} s")
+                if extra > (runs[40] + runs[1000]) / 2:
+                    wrong.append(f"the click made at 40 x 30 cost {extra:.2f} s of CPU, as a run at 1000 px does")
+
+                # A click at 150,100 of 200 x 150, then down to 100 x 80, which leaves the spot outside:
+                # the click was made on the client area, and its run is a 200 px one.
+                resize(desktop, window, 200, 150)
+                before = twilk.wait_idle()
+                twilk.click(100, 75)
+                twilk.wait_cpu(before + 0.05)
+                desktop.x.clicks([(x0 + 150, y0 + 100)])
+                desktop.x.resize(window, 100, 80)
+                runs_made = (twilk.wait_idle() - before) / runs[200]
+                print(f"  a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80: "
+                      f"{runs_made:.2f} runs at 200 px in all")
+                if runs_made < 1.5:
+                    wrong.append(f"a run and a click made during it came to {runs_made:.2f} runs: the click was dropped")
+
+                # Down to 40 x 30, up to 300 x 250 and back to 200 x 150 during a run: by the time the
+                # first of these is handled SDL's framebuffer is already 200 x 150. Beyond the 40 x 30
+                # corner, where the run's drawing was cut away, the window shows the photograph again.
+                resize(desktop, window, 1000, 60)
+                before = twilk.wait_idle()
+                twilk.click(500, 30)
+                twilk.wait_cpu(before + 0.05)
+                for width, height in ((40, 30), (300, 250), (200, 150)):
+                    desktop.x.resize(window, width, height)
+                twilk.wait_idle()
+                stray = off_picture(desktop, window, 40, 0, 160, 150) + off_picture(desktop, window, 0, 30, 40, 120)
+                print(f"  shrunk and enlarged during a run: {len(stray)} sampled pixels beyond 40 x 30 are not the photograph")
+                if stray:
+                    wrong.append(f"after sizes changed during a run, {len(stray)} pixels beyond 40 x 30 are not the "
+                                 f"photograph, such as {stray[:3]}")
+                check(not wrong, "; ".join(wrong))
+                closes_cleanly(twilk)
+            finally:
+                twilk.stop()
+
+
+    def test_hostile_sizes(self):
+        """Client areas of hostile sizes: a click there does not crash, the program keeps going,
+        repaints what is uncovered, and a close ends it with status 0."""
+        cases = [asked_zero, set_size(1, 1), set_size(3, 741), set_size(1016, 1, " (no X window is 0 high)"), hidden,
+                 unmapped]
+        with Desktop() as desktop:
+            for case in cases:
+                twilk = Twilk(desktop, self.executable)
+                try:
+                    twilk.wait_for_window()
+                    what = case(desktop, twilk)
+                    _, _, width, height, _ = desktop.x.geometry(twilk.window)
+                    # A run one or two pixels wide is a single cycle: too little CPU to wait for.
+                    run_once(twilk, width // 2, height // 2, least=0)
+                    check(twilk.process.poll() is None, f"{what}: twilk ended after a click")
+                    expose_all(desktop, twilk.window)
+                    poll(f"{what}: the uncovered window to show the photograph",
+                         lambda: not changed_pixels(twilk.screenshot()), 10, 0.2)
+                    closes_cleanly(twilk)
+                    print(f"  {what}: a click at {width} x {height}, repainted, closed")
+                except Failure as failure:
+                    raise Failure(f"{case.__doc__.splitlines()[0]}: {failure}") from None
+                finally:
+                    twilk.stop()
+
+            # Larger than the program's pixels may be (2^30): the window system allows up to 65535.
+            twilk = Twilk(desktop, self.executable)
+            try:
+                window = twilk.wait_for_window()
+                desktop.xdotool("windowsize", window, 65535, 65535)
+                box = poll("the error message box", lambda: [w for w in desktop.windows_named(TITLE) if w != window], 30)[0]
+                # Placed once shown: where it stays is where the user would look for it.
+                placed = [desktop.x.geometry(box)]
+
+                def settled():
+                    time.sleep(0.2)
+                    placed.append(desktop.x.geometry(box))
+                    return placed[-1] == placed[-2]
+                poll("the message box to settle", settled, 10)
+                x, y, width, height, _ = placed[-1]
+                _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
+                if not (0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height):
+                    print(f"  note: the message box is at {x},{y}, off the {screen_width} x {screen_height} screen")
+                desktop.xdotool("key", "--window", box, "Return")
+                status, _ = twilk.wait_exit(30)
+                check(status == 1, f"65535 x 65535: exit status {status}")
+                check("Run-time error '7':" in twilk.stderr(), f"65535 x 65535: stderr {twilk.stderr()!r}")
+                print("  65535 x 65535: run-time error 7 (out of memory) in a message box, exit status 1")
+            finally:
+                twilk.stop()
+
+
+    def test_largest(self):
+        """A 16384 x 16384 client area on a screen as large: the picture and yellow beyond it, repaints
+        far from the picture, and a clean close."""
+        # The screen, the program's pixels and the window's framebuffer take a GiB each.
+        need = 5 * 1024 * 1024
+        if available_memory_kib() < need:
+            self.skipTest(f"needs {need // 1024 // 1024} GiB of available memory, has {available_memory_kib() // 1024} MiB")
+        with Desktop(LARGEST, LARGEST) as desktop:
+            twilk = Twilk(desktop, self.executable)
+            try:
+                window = twilk.wait_for_window()
+                desktop.xdotool("windowmove", window, 0, 0)
+                poll("the window to move", lambda: desktop.x.geometry(window)[:2] == (0, 0), 10)
+                desktop.xdotool("windowsize", window, LARGEST, LARGEST)
+                poll("the window to grow", lambda: desktop.x.geometry(window)[2:4] == (LARGEST, LARGEST), 30)
+                twilk.wait_idle(180)
+                check(twilk.process.poll() is None, f"twilk ended at {LARGEST} x {LARGEST}: {twilk.stderr()}")
+                rss = twilk.rss_kib()
+
+                far = LARGEST - 64
+                samples = [(0, 0, 64, 64), (1024 - 32, 946 - 32, 64, 64), (far, far, 64, 64), (far, 0, 64, 64),
+                           (0, far, 64, 64), (LARGEST // 2, 300, 64, 64)]
+
+                def painted():
+                    return all(not off_picture(desktop, window, *part) for part in samples)
+                poll("the picture and yellow beyond it", painted, 30, 0.5)
+                # One far from the picture, one across its corner.
+                covered = [(LARGEST - 500, LARGEST - 500), (900, 800)]
+                for left, top in covered:
+                    desktop.x.destroy(desktop.x.cover(left, top, 400, 400))
+                poll("the uncovered parts to be painted again",
+                     lambda: all(not off_picture(desktop, window, left, top, 400, 400) for left, top in covered), 30, 0.5)
+                closes_cleanly(twilk, 120)
+                print(f"  {LARGEST} x {LARGEST}: picture and yellow shown, repainted; VmRSS {rss // 1024} MiB; closed")
+            finally:
+                twilk.stop()
+
+    def test_valgrind(self):
+        """A short session under valgrind: start, shrink, repaint, one run, minimise, a click, restore,
+        close. No errors, no definite leak."""
+        valgrind = shutil.which("valgrind")
+        if not valgrind:
+            self.skipTest("valgrind is not installed")
+        started = time.monotonic()
+        with tempfile.TemporaryDirectory() as logs, Desktop() as desktop:
+            wrapper = [valgrind, "--leak-check=full", "--error-exitcode=1", "--errors-for-leak-kinds=definite",
+                       "--num-callers=40", f"--suppressions={os.path.join(ROOT, 'tests', 'sanitizer', 'valgrind.supp')}",
+                       f"--log-file={os.path.join(logs, 'valgrind.%p')}"]
+            twilk = Twilk(desktop, self.executable, wrapper=wrapper)
+            try:
+                window = twilk.wait_for_window(120)
+                # A run at 60 px is 20 cycles: seconds under valgrind rather than minutes.
+                resize(desktop, window, 60, 40)
+                twilk.wait_idle(120, quiet=1.0)
+                expose_all(desktop, window)
+                before = twilk.wait_idle(120, quiet=1.0)
+                twilk.click(30, 20)
+                twilk.wait_cpu(before + 0.5, 120)
+                cpu = twilk.wait_idle(300, quiet=1.0) - before
+                # Minimised with the window left mapped: a run on a client area of no pixels.
+                desktop.x.set_hidden(window, True)
+                twilk.wait_idle(120, quiet=1.0)
+                twilk.click(30, 20)
+                time.sleep(0.5)
+                twilk.wait_idle(120, quiet=1.0)
+                desktop.x.set_hidden(window, False)
+                twilk.wait_idle(120, quiet=1.0)
+                desktop.x.request_close(window)
+                status, _ = twilk.wait_exit(300)
+            finally:
+                twilk.stop()
+            log = read_log(logs, twilk.process.pid)
+            check(status == 0, f"valgrind exit status {status}:\n{log}")
+            check("ERROR SUMMARY: 0 errors" in log and ("definitely lost: 0 bytes" in log or "no leaks are possible" in log),
+                  f"valgrind found errors or leaks:\n{log}")
+        print(f"  valgrind: no errors, no definite leak; the run took {cpu:.1f} s of CPU, "
+              f"the session {time.monotonic() - started:.0f} s")
+
+
 # --- Storm -------------------------------------------------------------------------------------
 
-# Widths 40 to 43 all make runs of 14 cycles (floor(0.65 W / 2) + 1): a run costs the same whichever
-# of these sizes is in force when it starts. Every click lands inside the smallest.
+# Widths 40 to 43 all make runs of 14 cycles: a run costs the same whichever of these sizes is in
+# force when it starts. Every click lands inside the smallest.
 STORM_SIZES = [(40, 30), (43, 40), (41, 35), (42, 33)]
-# Consecutive spots are at least 3 px apart, so a press at one never pairs with the press before.
+# Consecutive spots are further apart than a double-click may be, so a press at one never pairs
+# with the press before.
 SPOTS = [(x, y) for y in (0, 7, 14, 21, 29) for x in (*range(0, 40, 5), 39)]
 
 # A unit of the storm: clicks at one spot, and the runs they call for. "Quick" clicks are sent in
-# one batch, milliseconds apart on the server's clock; a slow pair is 0.6 s apart.
+# one batch, milliseconds apart on the server's clock; a slow pair is a tenth of a second more than
+# a double-click's limit apart.
+SLOW_PAIR_GAP = DOUBLE_CLICK_MS / 1000 + 0.1
 UNITS = {"single": (1, 1), "double": (2, 1), "triple": (3, 2), "slow pair": (2, 2)}
 STORM_UNITS = {"single": 88, "double": 50, "triple": 36, "slow pair": 2}  # 300 clicks, 214 runs
 AFTER_CLOSE = 60  # single clicks sent behind the close request
@@ -98,6 +336,9 @@ WRONG = {
 
 
 def storm_plan():
+    check({run_cycles(width) for width, _ in STORM_SIZES} == {14}, "the storm's sizes make runs of different lengths")
+    check(all(max(abs(x - u), abs(y - v)) > DOUBLE_CLICK_DISTANCE for (x, y), (u, v) in zip(SPOTS, SPOTS[1:])),
+          "consecutive spots of the storm are near enough to pair")
     kinds = [kind for kind, count in STORM_UNITS.items() if kind != "slow pair" for _ in range(count)]
     random.Random(1016).shuffle(kinds)
     # The slow pairs well inside, where other events surround them.
@@ -112,60 +353,6 @@ def storm_predictions(kinds):
     predictions["clicks during a run dropped"] = 1
     predictions["clicks behind the close handled"] = right + AFTER_CLOSE
     return right, predictions
-
-
-def test_storm(executable):
-    """300 clicks with resizes and exposes sent faster than the runs they start, then a close and
-    more clicks: the program makes exactly the runs the clicks call for, then ends; its memory
-    stays put from run to run."""
-    kinds = storm_plan()
-    right, predictions = storm_predictions(kinds)
-    clicks = sum(UNITS[kind][0] for kind in kinds)
-    check(clicks == 300, f"the storm has {clicks} clicks")
-    with Desktop() as desktop:
-        twilk = Twilk(desktop, executable)
-        try:
-            twilk.wait_for_window()
-            alone = memory_over_twenty_runs(desktop, twilk)
-            timed_before = back_to_back(desktop, twilk)
-            check(0.75 < timed_before / alone < 1.1, f"{CALIBRATION_CLICKS} clicks at separate spots cost "
-                  f"{timed_before / alone * CALIBRATION_CLICKS:.1f} runs")
-            before = twilk.wait_idle()
-            sent, at_close = send_storm(desktop, twilk, kinds)
-            # Runs were still queued when the close was sent: everything was sent while the
-            # program was busy, and was read after some run ended.
-            check(at_close - before < 0.8 * right * timed_before,
-                  f"twilk had done {(at_close - before) / timed_before:.0f} runs' work when the close was sent: "
-                  "inconclusive")
-            check(twilk.process.poll() is None, "twilk ended during the storm")
-            status, cpu = twilk.wait_exit(120 + 4 * right * timed_before)
-            check(status == 0, f"exit status {status} after the storm: {twilk.stderr()}")
-        finally:
-            twilk.stop()
-        # The CPU a run takes drifts with the load on the machine: timed again right after the
-        # storm, in a second program, so that the two timings bracket it.
-        twilk = Twilk(desktop, executable)
-        try:
-            twilk.wait_for_window()
-            timed_after = back_to_back(desktop, twilk)
-            closes_cleanly(twilk)
-        finally:
-            twilk.stop()
-
-    per_run = (timed_before + timed_after) / 2
-    measured = (cpu - before) / per_run
-    print(f"  one run at 40 px: {timed_before:.4f} s CPU back to back before the storm, {timed_after:.4f} s after, "
-          f"{alone:.4f} s from idle")
-    print(f"  sent: {sent}; {(at_close - before) / per_run:.0f} runs' work done when the close was sent")
-    print(f"  runs expected {right}, measured {measured:.1f}; wrong ways would give " +
-          ", ".join(f"{name}: {count}" for name, count in predictions.items()))
-    # Nearest the right count (at most 8 % below it or 14 % above), and within 10 % of it: each
-    # timing is forty runs to a tick (10 ms) in 3.3 s, and what the load on the machine adds or
-    # takes, seen to be up to 5 % between one timing and the storm, is halved by bracketing it.
-    nearest = min(predictions.items(), key=lambda item: abs(item[1] - measured))
-    check(abs(measured - right) < abs(nearest[1] - measured),
-          f"{measured:.1f} runs is nearest to what '{nearest[0]}' would give ({nearest[1]}), not {right}")
-    check(abs(measured - right) <= 0.1 * right, f"{measured:.1f} runs where {right} were called for")
 
 
 def memory_over_twenty_runs(desktop, twilk):
@@ -209,7 +396,7 @@ def send_storm(desktop, twilk, kinds):
         spot = (x0 + x, y0 + y)
         if kind == "slow pair":
             desktop.x.clicks([spot])
-            time.sleep(0.6)
+            time.sleep(SLOW_PAIR_GAP)
             desktop.x.clicks([spot])
         else:
             desktop.x.clicks([spot] * UNITS[kind][0])
@@ -229,71 +416,6 @@ def send_storm(desktop, twilk, kinds):
     counts["clicks behind the close"] = AFTER_CLOSE
     return counts, at_close
 
-
-def test_resize_between_clicks(executable):
-    """Resizes and clicks made during a run are handled in the order they were made: a click runs
-    at the size the window had when it was made, and counts if it was on the client area then; the
-    window shows the right pixels once the sizes have been worked through."""
-    with Desktop() as desktop:
-        twilk = Twilk(desktop, executable)
-        try:
-            window = twilk.wait_for_window()
-            runs = {}
-            for width, height in ((40, 30), (200, 150), (1000, 60)):
-                resize(desktop, window, width, height)
-                runs[width] = run_once(twilk, width // 2, height // 2)
-            x0, y0, _, _, _ = desktop.x.geometry(window)
-            wrong = []
-
-            # Down to 40 x 30, a click, then a little larger: the click's run is a 40 px one.
-            before = twilk.wait_idle()
-            twilk.click(500, 30)
-            twilk.wait_cpu(before + 0.05)
-            desktop.x.resize(window, 40, 30)
-            desktop.x.clicks([(x0 + 20, y0 + 15)])
-            desktop.x.resize(window, 43, 40)
-            extra = twilk.wait_idle() - before - runs[1000]
-            print(f"  a click made at 40 x 30 between two resizes: {extra:.2f} s of CPU; a run at 40 px "
-                  f"{runs[40]:.2f} s, at 1000 px {runs[1000]:.2f} s")
-            if extra > (runs[40] + runs[1000]) / 2:
-                wrong.append(f"the click made at 40 x 30 cost {extra:.2f} s of CPU, as a run at 1000 px does")
-
-            # A click at 150,100 of 200 x 150, then down to 100 x 80, which leaves the spot outside:
-            # the click was made on the client area, and its run is a 200 px one.
-            resize(desktop, window, 200, 150)
-            before = twilk.wait_idle()
-            twilk.click(100, 75)
-            twilk.wait_cpu(before + 0.05)
-            desktop.x.clicks([(x0 + 150, y0 + 100)])
-            desktop.x.resize(window, 100, 80)
-            runs_made = (twilk.wait_idle() - before) / runs[200]
-            print(f"  a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80: "
-                  f"{runs_made:.2f} runs at 200 px in all")
-            if runs_made < 1.5:
-                wrong.append(f"a run and a click made during it came to {runs_made:.2f} runs: the click was dropped")
-
-            # Down to 40 x 30, up to 300 x 250 and back to 200 x 150 during a run: by the time the
-            # first of these is handled SDL's framebuffer is already 200 x 150. Beyond the 40 x 30
-            # corner, where the run's drawing was cut away, the window shows the photograph again.
-            resize(desktop, window, 1000, 60)
-            before = twilk.wait_idle()
-            twilk.click(500, 30)
-            twilk.wait_cpu(before + 0.05)
-            for width, height in ((40, 30), (300, 250), (200, 150)):
-                desktop.x.resize(window, width, height)
-            twilk.wait_idle()
-            stray = off_picture(desktop, window, 40, 0, 160, 150) + off_picture(desktop, window, 0, 30, 40, 120)
-            print(f"  shrunk and enlarged during a run: {len(stray)} sampled pixels beyond 40 x 30 are not the photograph")
-            if stray:
-                wrong.append(f"after sizes changed during a run, {len(stray)} pixels beyond 40 x 30 are not the "
-                             f"photograph, such as {stray[:3]}")
-            check(not wrong, "; ".join(wrong))
-            closes_cleanly(twilk)
-        finally:
-            twilk.stop()
-
-
-# --- Hostile sizes -----------------------------------------------------------------------------
 
 def asked_zero(desktop, twilk):
     """0 x 0 asked of the window system, through xdotool and through Xlib itself."""
@@ -321,14 +443,14 @@ def hidden(desktop, twilk):
     desktop.x.set_hidden(twilk.window, True)
     x0, y0, _, _, _ = desktop.x.geometry(twilk.window)
     before = twilk.wait_idle()
-    # Clicks still reach the mapped window: runs on a client area of no pixels, one cycle each
-    # where a run at 200 px is 66.
+    # Clicks still reach the mapped window, each further from the last than a double-click may be:
+    # runs on a client area of no pixels, one cycle each where a run at 200 px is 66.
     clicks = 30
     for x in range(4, 4 + 6 * clicks, 6):
         desktop.x.clicks([(x0 + x, y0 + 75)])
     time.sleep(0.2)
     spent = twilk.wait_idle() - before
-    expected = clicks * full / 66
+    expected = clicks * full / run_cycles(200)
     check(0.4 * expected <= spent <= 3 * expected,
           f"{clicks} clicks while hidden cost {spent:.2f} s of CPU; {clicks} one-cycle runs take about {expected:.2f} s")
     desktop.x.set_hidden(twilk.window, False)
@@ -357,60 +479,6 @@ def unmapped(desktop, twilk):
     return "unmapped and mapped again"
 
 
-def test_hostile_sizes(executable):
-    """Client areas of hostile sizes: a click there does not crash, the program keeps going,
-    repaints what is uncovered, and a close ends it with status 0."""
-    cases = [asked_zero, set_size(1, 1), set_size(3, 741), set_size(1016, 1, " (no X window is 0 high)"), hidden,
-             unmapped]
-    with Desktop() as desktop:
-        for case in cases:
-            twilk = Twilk(desktop, executable)
-            try:
-                twilk.wait_for_window()
-                what = case(desktop, twilk)
-                _, _, width, height, _ = desktop.x.geometry(twilk.window)
-                # A run one or two pixels wide is a single cycle: too little CPU to wait for.
-                run_once(twilk, width // 2, height // 2, least=0)
-                check(twilk.process.poll() is None, f"{what}: twilk ended after a click")
-                expose_all(desktop, twilk.window)
-                poll(f"{what}: the uncovered window to show the photograph",
-                     lambda: not changed_pixels(twilk.screenshot()), 10, 0.2)
-                closes_cleanly(twilk)
-                print(f"  {what}: a click at {width} x {height}, repainted, closed")
-            except Failure as failure:
-                raise Failure(f"{case.__doc__.splitlines()[0]}: {failure}") from None
-            finally:
-                twilk.stop()
-
-        # Larger than the program's pixels may be (2^30): the window system allows up to 65535.
-        twilk = Twilk(desktop, executable)
-        try:
-            window = twilk.wait_for_window()
-            desktop.xdotool("windowsize", window, 65535, 65535)
-            box = poll("the error message box", lambda: [w for w in desktop.windows_named(TITLE) if w != window], 30)[0]
-            # Placed once shown: where it stays is where the user would look for it.
-            placed = [desktop.x.geometry(box)]
-
-            def settled():
-                time.sleep(0.2)
-                placed.append(desktop.x.geometry(box))
-                return placed[-1] == placed[-2]
-            poll("the message box to settle", settled, 10)
-            x, y, width, height, _ = placed[-1]
-            _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
-            if not (0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height):
-                print(f"  note: the message box is at {x},{y}, off the {screen_width} x {screen_height} screen")
-            desktop.xdotool("key", "--window", box, "Return")
-            status, _ = twilk.wait_exit(30)
-            check(status == 1, f"65535 x 65535: exit status {status}")
-            check("Run-time error '7':" in twilk.stderr(), f"65535 x 65535: stderr {twilk.stderr()!r}")
-            print("  65535 x 65535: run-time error 7 (out of memory) in a message box, exit status 1")
-        finally:
-            twilk.stop()
-
-
-# --- The largest window ------------------------------------------------------------------------
-
 LARGEST = 16384
 
 
@@ -422,44 +490,6 @@ def available_memory_kib():
     return 0
 
 
-def test_largest(executable):
-    """A 16384 x 16384 client area on a screen as large: the picture and yellow beyond it, repaints
-    far from the picture, and a clean close."""
-    # The screen, the program's pixels and the window's framebuffer take a GiB each.
-    need = 5 * 1024 * 1024
-    if available_memory_kib() < need:
-        raise Skip(f"needs {need // 1024 // 1024} GiB of available memory, has {available_memory_kib() // 1024} MiB")
-    with Desktop(LARGEST, LARGEST) as desktop:
-        twilk = Twilk(desktop, executable)
-        try:
-            window = twilk.wait_for_window()
-            desktop.xdotool("windowmove", window, 0, 0)
-            poll("the window to move", lambda: desktop.x.geometry(window)[:2] == (0, 0), 10)
-            desktop.xdotool("windowsize", window, LARGEST, LARGEST)
-            poll("the window to grow", lambda: desktop.x.geometry(window)[2:4] == (LARGEST, LARGEST), 30)
-            twilk.wait_idle(180)
-            check(twilk.process.poll() is None, f"twilk ended at {LARGEST} x {LARGEST}: {twilk.stderr()}")
-            rss = twilk.rss_kib()
-
-            far = LARGEST - 64
-            samples = [(0, 0, 64, 64), (1024 - 32, 946 - 32, 64, 64), (far, far, 64, 64), (far, 0, 64, 64),
-                       (0, far, 64, 64), (LARGEST // 2, 300, 64, 64)]
-
-            def painted():
-                return all(not off_picture(desktop, window, *part) for part in samples)
-            poll("the picture and yellow beyond it", painted, 30, 0.5)
-            # One far from the picture, one across its corner.
-            covered = [(LARGEST - 500, LARGEST - 500), (900, 800)]
-            for left, top in covered:
-                desktop.x.destroy(desktop.x.cover(left, top, 400, 400))
-            poll("the uncovered parts to be painted again",
-                 lambda: all(not off_picture(desktop, window, left, top, 400, 400) for left, top in covered), 30, 0.5)
-            closes_cleanly(twilk, 120)
-            print(f"  {LARGEST} x {LARGEST}: picture and yellow shown, repainted; VmRSS {rss // 1024} MiB; closed")
-        finally:
-            twilk.stop()
-
-
 def off_picture(desktop, window, left, top, width, height):
     """Pixels in a part of the window that are neither the photograph nor yellow where they should be."""
     shot = desktop.x.area(window, left, top, width, height)
@@ -469,48 +499,6 @@ def off_picture(desktop, window, left, top, width, height):
 
 # --- valgrind ----------------------------------------------------------------------------------
 
-def test_valgrind(executable):
-    """A short session under valgrind: start, shrink, repaint, one run, minimise, a click, restore,
-    close. No errors, no definite leak."""
-    valgrind = shutil.which("valgrind")
-    if not valgrind:
-        raise Skip("valgrind is not installed")
-    started = time.monotonic()
-    with tempfile.TemporaryDirectory() as logs, Desktop() as desktop:
-        wrapper = [valgrind, "--leak-check=full", "--error-exitcode=1", "--errors-for-leak-kinds=definite",
-                   "--num-callers=40", f"--suppressions={os.path.join(ROOT, 'tests', 'sanitizer', 'valgrind.supp')}",
-                   f"--log-file={os.path.join(logs, 'valgrind.%p')}"]
-        twilk = Twilk(desktop, executable, wrapper=wrapper)
-        try:
-            window = twilk.wait_for_window(120)
-            # A run at 60 px is 27 cycles: seconds under valgrind rather than minutes.
-            resize(desktop, window, 60, 40)
-            twilk.wait_idle(120, quiet=1.0)
-            expose_all(desktop, window)
-            before = twilk.wait_idle(120, quiet=1.0)
-            twilk.click(30, 20)
-            twilk.wait_cpu(before + 0.5, 120)
-            cpu = twilk.wait_idle(300, quiet=1.0) - before
-            # Minimised with the window left mapped: a run on a client area of no pixels.
-            desktop.x.set_hidden(window, True)
-            twilk.wait_idle(120, quiet=1.0)
-            twilk.click(30, 20)
-            time.sleep(0.5)
-            twilk.wait_idle(120, quiet=1.0)
-            desktop.x.set_hidden(window, False)
-            twilk.wait_idle(120, quiet=1.0)
-            desktop.x.request_close(window)
-            status, _ = twilk.wait_exit(300)
-        finally:
-            twilk.stop()
-        log = read_log(logs, twilk.process.pid)
-        check(status == 0, f"valgrind exit status {status}:\n{log}")
-        check("ERROR SUMMARY: 0 errors" in log and ("definitely lost: 0 bytes" in log or "no leaks are possible" in log),
-              f"valgrind found errors or leaks:\n{log}")
-    print(f"  valgrind: no errors, no definite leak; the run took {cpu:.1f} s of CPU, "
-          f"the session {time.monotonic() - started:.0f} s")
-
-
 def read_log(directory, pid):
     path = os.path.join(directory, f"valgrind.{pid}")
     if not os.path.exists(path):
@@ -519,35 +507,5 @@ def read_log(directory, pid):
         return log.read()
 
 
-TESTS = {name[len("test_"):]: test for name, test in globals().items() if name.startswith("test_")}
-
-
-def main(argv):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    executable = os.path.abspath(argv[1])
-    names = argv[2:] or list(TESTS)
-    unknown = [n for n in names if n not in TESTS]
-    if unknown:
-        print(f"unknown tests {unknown}; known: {list(TESTS)}", file=sys.stderr)
-        return 2
-    failed, skipped = [], []
-    for name in names:
-        started = time.monotonic()
-        try:
-            TESTS[name](executable)
-            print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
-        except Skip as reason:
-            skipped.append(name)
-            print(f"SKIP {name}: {reason}")
-        except Failure as failure:
-            failed.append(name)
-            print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {failure}")
-    if failed:
-        return 1
-    return SKIPPED if len(skipped) == len(names) else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main(ReliabilityTest, sys.argv, __doc__))

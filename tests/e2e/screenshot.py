@@ -8,7 +8,8 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import ROOT, Desktop, Twilk
+from desktop import Desktop, Twilk
+from facts import ROOT
 
 
 def main(argv):

@@ -12,6 +12,7 @@ covers part of twilk's and goes away leaves the drawing there. What the system d
 what lay off the screen, so the uncovering here moves part of the window off the screen and back.
 """
 
+import contextlib
 import os
 import subprocess
 import sys
@@ -21,25 +22,21 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "e2e"))
 
-import e2e  # noqa: E402  (after the path is set)
-from desktop import Failure, check, near, poll  # noqa: E402
-
-# The tests of tests/e2e that hold as they are on Windows. Not cover (see above) and not
-# startup_errors, which takes fonts and the display away in ways that are SDL's and fontconfig's.
-SHARED = ["startup", "click", "double_click", "clicks_during_run", "close_during_run", "enlarge"]
+from desktop import check, near, poll, untouched  # noqa: E402  (after the path is set)
+from desktop_test import SessionTest, main  # noqa: E402
+from e2e import EndToEndTest  # noqa: E402
+from facts import PICTURE_TOLERANCE  # noqa: E402
 
 
-class WineSession(e2e.Session):
+class WineTest(SessionTest):
     """A test's desktop and program, with a Wine session of its own that ends with it (Wine
-    takes the screen's size from the first display its server meets)."""
+    takes the screen's size from the first display its server meets). `executable` starts Wine
+    with twilk.exe; `wine_run` and `env` reach the session's server."""
+
+    wine_run = env = None
 
     # Wine names every window's X11 class after the executable; a Windows program has no say.
     window_class = ("twilk.exe", "twilk.exe")
-
-    def __init__(self, launcher, wine_run, env):
-        super().__init__(launcher)
-        self.wine_run = wine_run
-        self.env = env
 
     def close(self):
         try:
@@ -48,51 +45,49 @@ class WineSession(e2e.Session):
             subprocess.run([self.wine_run, "--server", "-k"], env=self.env, capture_output=True)
             subprocess.run([self.wine_run, "--server", "-w"], env=self.env, capture_output=True, timeout=60)
 
+    # The tests of tests/e2e that hold as they are on Windows. Not cover (see above); not
+    # startup_errors, which takes fonts and the display away in ways that are SDL's and fontconfig's;
+    # not error_box or desktop_double_click, which are about X's own message box and settings.
+    test_startup = EndToEndTest.test_startup
+    test_click = EndToEndTest.test_click
+    test_double_click = EndToEndTest.test_double_click
+    test_clicks_during_run = EndToEndTest.test_clicks_during_run
+    test_close_during_run = EndToEndTest.test_close_during_run
+    test_enlarge = EndToEndTest.test_enlarge
 
-def test_uncover(session):
-    """Part of the window moved off the screen and back shows the photograph again, and only
-    that part changes."""
-    twilk = session.start()
-    session.one_run()
-    drawn = twilk.screenshot()
-    desktop = session.desktop
-    x, y, width, height, _ = desktop.x.geometry(twilk.window)
-    hidden = 300
-    strip = [(px, py) for py in range(0, height, 3) for px in range(0, hidden - 20, 3)]
-    check(sum(not near(drawn.pixel(px, py), e2e.untouched(px, py), e2e.PICTURE_TOLERANCE) for px, py in strip)
-          > len(strip) // 10, "too little drawing in the part to be moved off the screen")
+    def test_uncover(self):
+        """Part of the window moved off the screen and back shows the photograph again, and only
+        that part changes."""
+        twilk = self.start()
+        self.one_run()
+        drawn = twilk.screenshot()
+        desktop = self.desktop
+        x, y, width, height, _ = desktop.x.geometry(twilk.window)
+        hidden = 300
+        strip = [(px, py) for py in range(0, height, 3) for px in range(0, hidden - 20, 3)]
+        check(sum(not near(drawn.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE) for px, py in strip)
+              > len(strip) // 10, "too little drawing in the part to be moved off the screen")
 
-    desktop.xdotool("windowmove", twilk.window, x - hidden, y)
-    poll("the window to move left", lambda: desktop.x.geometry(twilk.window)[0] == x - hidden, 10)
-    desktop.xdotool("windowmove", twilk.window, x, y)
-    poll("the window to move back", lambda: desktop.x.geometry(twilk.window)[0] == x, 10)
+        desktop.xdotool("windowmove", twilk.window, x - hidden, y)
+        poll("the window to move left", lambda: desktop.x.geometry(twilk.window)[0] == x - hidden, 10)
+        desktop.xdotool("windowmove", twilk.window, x, y)
+        poll("the window to move back", lambda: desktop.x.geometry(twilk.window)[0] == x, 10)
 
-    def repainted():
-        shot = twilk.screenshot()
-        back = all(near(shot.pixel(px, py), e2e.untouched(px, py), e2e.PICTURE_TOLERANCE) for px, py in strip)
-        return shot if back else None
-    shot = poll("the part that was off the screen to show the photograph again", repainted, 15, 0.2)
-    kept = range(hidden + 20, width)
-    changed = [py for py in range(height)
-               if shot.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]
-               != drawn.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]]
-    check(not changed, f"pixels changed in the part that stayed on the screen, on rows {changed[:10]}")
-
-
-TESTS = {name: getattr(e2e, "test_" + name) for name in SHARED}
-TESTS["uncover"] = test_uncover
+        def repainted():
+            shot = twilk.screenshot()
+            back = all(near(shot.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE) for px, py in strip)
+            return shot if back else None
+        shot = poll("the part that was off the screen to show the photograph again", repainted, 15, 0.2)
+        kept = range(hidden + 20, width)
+        changed = [py for py in range(height)
+                   if shot.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]
+                   != drawn.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]]
+        check(not changed, f"pixels changed in the part that stayed on the screen, on rows {changed[:10]}")
 
 
-def main(argv):
-    if len(argv) < 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    wine_run, exe, prefix = (os.path.abspath(a) for a in argv[1:4])
-    names = argv[4:] or list(TESTS)
-    unknown = [n for n in names if n not in TESTS]
-    if unknown:
-        print(f"unknown tests {unknown}; known: {list(TESTS)}", file=sys.stderr)
-        return 2
+@contextlib.contextmanager
+def wine(case, wine_run, exe, prefix):
+    """A Wine prefix made ready, and a launcher that starts twilk.exe in it as `case`'s program."""
     env = dict(os.environ, TWILK_WINEPREFIX=prefix)
     env.pop("DISPLAY", None)
     started = time.monotonic()
@@ -101,7 +96,6 @@ def main(argv):
     subprocess.run([wine_run, "--server", "-w"], env=env, capture_output=True, timeout=120)
     print(f"Wine prefix ready in {time.monotonic() - started:.1f} s")
 
-    failed = []
     with tempfile.TemporaryDirectory() as work:
         # The tests start "the program" as one executable; this one is Wine with twilk.exe.
         launcher = os.path.join(work, "twilk")
@@ -109,20 +103,9 @@ def main(argv):
             file.write(f'#!/bin/sh\nexec "{wine_run}" "{exe}" "$@"\n')
         os.chmod(launcher, 0o755)
         os.environ["TWILK_WINEPREFIX"] = prefix
-        for name in names:
-            started = time.monotonic()
-            session = WineSession(launcher, wine_run, env)
-            try:
-                TESTS[name](session)
-                print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
-            except Failure as failure:
-                failed.append(name)
-                stderr = session.twilk.stderr() if session.twilk else ""
-                print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {failure}\n{stderr}")
-            finally:
-                session.close()
-    return 1 if failed else 0
+        case.executable, case.wine_run, case.env = launcher, wine_run, env
+        yield
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main(WineTest, sys.argv, __doc__, arguments=3, prepare=wine))

@@ -1,0 +1,153 @@
+"""The base of the tests that drive twilk on a desktop of their own: a unittest TestCase whose
+tests are chosen by name on the command line, and the runner that reports each on one line.
+
+A script's command line is `SCRIPT ARGUMENT... [TEST ...]`: its fixed arguments (paths), then the
+tests to run by name, `startup` for the method test_startup; all of them, in the order the class
+defines them, when none is named. Its exit status is 0 when all passed, 1 when any failed, and
+SKIPPED when every test asked for was skipped (what ctest's SKIP_RETURN_CODE is set to).
+"""
+
+import contextlib
+import os
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+from desktop import Desktop, Failure, Twilk
+from facts import APP_ID, HEIGHT, WIDTH
+
+SKIPPED = 77
+
+
+class DesktopTest(unittest.TestCase):
+    """A test of the program under test, `executable`, which the command line names."""
+
+    executable = None
+    failureException = Failure
+
+    def diagnostics(self):
+        """What to show with a failure besides its message, such as what the program wrote."""
+        return ""
+
+    @classmethod
+    def names(cls):
+        """The tests' names, without "test_", in the order the classes define them, base first."""
+        names = []
+        for klass in reversed(cls.__mro__):
+            for attribute in vars(klass):
+                name = attribute[len("test_"):]
+                if attribute.startswith("test_") and callable(getattr(cls, attribute)) and name not in names:
+                    names.append(name)
+        return names
+
+
+def on_desktop(**options):
+    """Makes the test's desktop with these options (Desktop's) instead of the usual ones."""
+    def mark(test):
+        test.desktop_options = options
+        return test
+    return mark
+
+
+class SessionTest(DesktopTest):
+    """A test with a desktop of its own, made for it and gone after it, and the program started on
+    it when the test asks."""
+
+    # The X11 class the program's windows carry: docks link them to the desktop entry by it.
+    window_class = ("twilk", APP_ID)
+
+    def setUp(self):
+        self.desktop = Desktop(**getattr(getattr(self, self._testMethodName), "desktop_options", {}))
+        self.twilk = None
+
+    def tearDown(self):
+        self.close()
+
+    def close(self):
+        if self.twilk:
+            self.twilk.stop()
+        self.desktop.stop()
+
+    def diagnostics(self):
+        return self.twilk.stderr() if self.twilk else ""
+
+    def start(self, env=None):
+        """Starts the program and waits for its window; returns it."""
+        self.twilk = Twilk(self.desktop, self.executable, env)
+        self.twilk.wait_for_window()
+        return self.twilk
+
+    def one_run(self, at=(WIDTH // 2, HEIGHT // 2)):
+        """Clicks once and waits for the run to end; returns the CPU seconds it took."""
+        before = self.twilk.wait_idle()
+        self.twilk.click(*at)
+        self.twilk.wait_cpu(before + 0.05)
+        return self.twilk.wait_idle() - before
+
+
+class _Report(unittest.TestResult):
+    """PASS, FAIL or SKIP and the test's name on a line as each ends, with what went wrong."""
+
+    def startTest(self, test):
+        super().startTest(test)
+        self._started = time.monotonic()
+
+    def _say(self, word, test, detail=""):
+        name = test._testMethodName[len("test_"):]
+        print(f"{word} {name} ({time.monotonic() - self._started:.1f} s){detail}", flush=True)
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self._say("PASS", test)
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._said_wrong(test, err)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._said_wrong(test, err)
+
+    def _said_wrong(self, test, err):
+        kind, value, _ = err
+        # A check that did not hold says all in its message; anything else shows where it came from.
+        what = str(value) if issubclass(kind, Failure) else self._exc_info_to_string(err, test)
+        self._say("FAIL", test, f": {what}\n{test.diagnostics()}")
+
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        print(f"SKIP {test._testMethodName[len('test_'):]}: {reason}", flush=True)
+
+
+def run(case, names):
+    """Runs the named tests of `case`, one after the other; returns the exit status."""
+    report = _Report()
+    unittest.TestSuite(case("test_" + name) for name in names).run(report)
+    if report.failures or report.errors:
+        return 1
+    return SKIPPED if len(report.skipped) == len(names) else 0
+
+
+@contextlib.contextmanager
+def the_program(case, executable):
+    """The usual fixed argument: the program the tests start."""
+    case.executable = executable
+    yield
+
+
+def main(case, argv, usage, arguments=1, prepare=the_program):
+    """Runs `case`'s tests from the command line `argv`; returns the exit status. The first
+    `arguments` arguments are paths, handed to `prepare` (a context manager taking `case` and them)
+    as absolute paths; the tests run inside it."""
+    if len(argv) < 1 + arguments:
+        print(usage, file=sys.stderr)
+        return 2
+    paths = [os.path.abspath(path) for path in argv[1:1 + arguments]]
+    names = argv[1 + arguments:] or case.names()
+    unknown = [name for name in names if name not in case.names()]
+    if unknown:
+        print(f"unknown tests {unknown}; known: {case.names()}", file=sys.stderr)
+        return 2
+    with prepare(case, *paths):
+        return run(case, names)
