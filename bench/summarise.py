@@ -65,9 +65,12 @@ def main():
              "BM_ReseedThenDraw", "BM_NaiveReseed", "BM_ColourAt"]
     names = sorted(micro, key=lambda n: (order.index(n) if n in order else len(order), n))
     ns = {name: per_op_ns(micro[name]) for name in names}
-    clock = ns["BM_ReseedClockRead"]
-    precise = ns["BM_PreciseClockRead"]
-    reseed = ns["BM_Reseed"]
+    # Target 1's pair from their own interleaved run; the all-operations run's if that is missing.
+    clock_pair = medians(os.path.join(results, "micro_clock.json")) if os.path.exists(
+        os.path.join(results, "micro_clock.json")) else micro
+    precise = per_op_ns(clock_pair["BM_PreciseClockRead"])
+    reseed = per_op_ns(clock_pair["BM_Reseed"])
+    clock = per_op_ns(clock_pair["BM_ReseedClockRead"])
     naive = ns["BM_NaiveReseed"]
     headless = next(e for n, e in run.items() if n.startswith("BM_RunHeadless"))
     window = next(e for n, e in window_bench.items() if n.startswith("BM_RunWindow"))
@@ -76,7 +79,7 @@ def main():
     twilk_run_ms = statistics.median(r["run_ms"] for r in probe["runs"])
     twilk_cpu_ms = statistics.median(r["run_cpu_ms"] for r in probe["runs"])
 
-    # Target 1: Reseed against the bare read, both medians of the same interleaved run.
+    # Target 1: Reseed against the bare read, both medians of the same interleaved run of the two.
     t1 = reseed / precise
     # Target 2: whole processes, paired in time; each pair's ratio, then their median.
     process = process_pairs(results)

@@ -55,6 +55,12 @@ note_load "one operation at a time"
 "$build/bench/twilk_micro_bench" "${gbench[@]}" --benchmark_out="$results/micro.json" \
   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
+# Target 1 on its own: the reseed and its yardstick alone, interleaved over more repetitions, so
+# that neither median comes from a quieter or busier stretch than the other.
+"$build/bench/twilk_micro_bench" "${gbench[@]}" --benchmark_out="$results/micro_clock.json" \
+  --benchmark_filter='^BM_(Reseed|ReseedClockRead|PreciseClockRead)$' --benchmark_repetitions=25 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+
 note_load "whole headless runs"
 "$build/bench/twilk_run_bench" "${gbench[@]}" --benchmark_out="$results/run.json"
 
