@@ -14,6 +14,7 @@ usual ways of getting clicks wrong would give.
 import os
 import random
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -127,7 +128,9 @@ class ReliabilityTest(DesktopTest):
                 runs = {}
                 for width, height in ((40, 30), (200, 150), (1000, 60)):
                     resize(desktop, window, width, height)
-                    runs[width] = run_once(twilk, width // 2, height // 2)
+                    # The median of three: one run's CPU time moves with whatever else the machine
+                    # does, by as much as half in a sanitized build.
+                    runs[width] = statistics.median(run_once(twilk, width // 2, height // 2) for _ in range(3))
                 x0, y0, _, _, _ = desktop.x.geometry(window)
                 wrong = []
 
