@@ -16,7 +16,7 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from facts import PICTURE, TITLE, YELLOW  # noqa: E402  (after the path is set)
+from facts import PICTURE, TITLE, YELLOW, run_reads  # noqa: E402  (after the path is set)
 
 
 class Failure(AssertionError):
@@ -433,18 +433,67 @@ class Desktop:
         return tuple(re.findall(r'"([^"]*)"', value or ""))
 
 
+class ClockReads:
+    """How many times a program has read the time-of-day clock, counted by the library the build
+    makes for it (tests/support/clock_counter) and preloaded into the program. The program reads
+    the clock at each reseed and nowhere else, so the count tells its runs exactly."""
+
+    def __init__(self):
+        library = os.environ.get("TWILK_CLOCK_COUNTER")
+        check(library and os.path.exists(library),
+              "TWILK_CLOCK_COUNTER names no clock-read counter library (ctest sets it for the desktop tests)")
+        self._directory = tempfile.TemporaryDirectory(prefix="twilk-reads-")
+        self.path = os.path.join(self._directory.name, "count")
+        # A sanitized program's runtime must be loaded first; the counter comes right after it.
+        preload = [os.environ.get("TWILK_PRELOAD_FIRST"), library]
+        self.env = {"LD_PRELOAD": ":".join(p for p in preload if p), "TWILK_CLOCK_COUNT": self.path}
+
+    def __call__(self):
+        try:
+            with open(self.path, "rb") as count:
+                data = count.read(8)
+        except FileNotFoundError:
+            return 0
+        return int.from_bytes(data, sys.byteorder) if len(data) == 8 else 0
+
+
 class Twilk:
     """The program under test, started on a desktop."""
 
-    def __init__(self, desktop, executable, env=None, wrapper=()):
-        """`wrapper`: a command the program is run under, such as valgrind and its options."""
+    def __init__(self, desktop, executable, env=None, wrapper=(), count_reads=None):
+        """`wrapper`: a command the program is run under, such as valgrind and its options.
+        `count_reads`: preload the clock-read counter, so that reads() counts the program's runs;
+        unless told, wherever the environment names the counter (ctest's does)."""
+        if count_reads is None:
+            count_reads = bool(os.environ.get("TWILK_CLOCK_COUNTER"))
         self.desktop = desktop
         self.started = time.monotonic()
         self._stderr = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([*wrapper, executable], env=dict(desktop.env, **(env or {})),
+        self._reads = ClockReads() if count_reads else None
+        counting = self._reads.env if count_reads else {}
+        self.process = subprocess.Popen([*wrapper, executable], env=dict(desktop.env, **counting, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=self._stderr)
         self.window = None
         self.exit = None  # (status, cpu seconds) once reaped
+
+    def reads(self):
+        """The program's reads of the time-of-day clock so far: one as it starts, then
+        run_reads(width) for each run (facts.py)."""
+        check(self._reads is not None, "this program was started without the clock-read counter "
+              "(TWILK_CLOCK_COUNTER names it; ctest sets it for the desktop tests)")
+        return self._reads()
+
+    def wait_reads(self, count, timeout=120):
+        """Waits until the program has read the clock `count` times in all; returns the count."""
+        return poll(f"twilk to read the clock {count} times", lambda: self.reads() >= count and self.reads(),
+                    timeout, 0.01)
+
+    def runs_since(self, before, width, timeout=120):
+        """Waits for the program to start a run and to go idle again; returns how many runs at
+        `width` its clock reads since `before` come to (a fraction where they do not divide)."""
+        self.wait_reads(before + 1, timeout)
+        self.wait_idle(timeout)
+        return (self.reads() - before) / run_reads(width)
 
     def wait_for_window(self, timeout=30):
         """Waits until the window is mapped; returns it."""

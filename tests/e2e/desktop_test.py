@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import Desktop, Failure, Twilk
+from desktop import Desktop, Failure, Twilk, check
 from facts import APP_ID, HEIGHT, WIDTH
 
 SKIPPED = 77
@@ -79,11 +79,13 @@ class SessionTest(DesktopTest):
         return self.twilk
 
     def one_run(self, at=(WIDTH // 2, HEIGHT // 2)):
-        """Clicks once and waits for the run to end; returns the CPU seconds it took."""
-        before = self.twilk.wait_idle()
+        """Clicks once, waits for the run to end and checks that it was one run."""
+        self.twilk.wait_idle()
+        width = self.desktop.x.geometry(self.twilk.window)[2]
+        before = self.twilk.reads()
         self.twilk.click(*at)
-        self.twilk.wait_cpu(before + 0.05)
-        return self.twilk.wait_idle() - before
+        runs = self.twilk.runs_since(before, width)
+        check(runs == 1, f"a click at {at[0]},{at[1]} of a window {width} wide made {runs:g} runs' clock reads")
 
 
 class _Report(unittest.TestResult):

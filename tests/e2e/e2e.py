@@ -5,7 +5,7 @@ it to close), checking what the screen shows and how much work the program did.
 
 Usage: e2e.py TWILK_EXECUTABLE [TEST ...]    (no TEST: all of them)
 
-Runs are counted by the CPU time they take: each test that counts them first times one run.
+Runs are counted exactly, by the program's reads of the time-of-day clock (facts.run_reads).
 Screenshot checks are structural (rings crossing the middle row at the expected radii, text pixels
 on the expected lines, untouched picture elsewhere), never a pixel-exact golden image.
 """
@@ -20,8 +20,8 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 from desktop import Twilk, check, near, poll, untouched
 from desktop_test import SessionTest, main, on_desktop
-from facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PICTURE_TOLERANCE,
-                   TITLE, WIDTH, YELLOW)
+from facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PAUSE_READS,
+                   PICTURE_TOLERANCE, START_READS, TITLE, WIDTH, YELLOW, cycle_reads, run_cycles, run_reads)
 
 # A ring's colour is sampled from elsewhere in the picture: it differs from what it covers by more.
 RING_TOLERANCE = 8
@@ -106,19 +106,45 @@ class EndToEndTest(SessionTest):
             check(not mismatched, f"{w} x {h} icon differs from twilk.ico at pixels {mismatched[:8]}")
         print(f"  start-up to window shown: {startup:.2f} s; window at {x},{y}")
 
+    def test_clock_counter(self):
+        """The counter the other tests count runs with is exact: a program that only starts has read
+        the clock once, and known runs at known widths add exactly their reads."""
+        twilk = self.start()
+        twilk.wait_idle()
+        check(twilk.reads() == START_READS, f"after start-up the clock was read {twilk.reads()} times")
+        expected = START_READS
+        for width, height in ((40, 30), (200, 150), (121, 90)):
+            self.desktop.xdotool("windowsize", twilk.window, width, height)
+            poll(f"the window to be {width} x {height}",
+                 lambda: self.desktop.x.geometry(twilk.window)[2:4] == (width, height), 10)
+            for _ in range(2):
+                self.one_run(at=(width // 2, height // 2))
+                expected += run_reads(width)
+                check(twilk.reads() == expected, f"after runs at {width} px: {twilk.reads()} reads, not {expected}")
+        time.sleep(1)
+        check(twilk.reads() == expected, f"idle for a second, the count moved from {expected} to {twilk.reads()}")
+        print(f"  six runs at 40, 200 and 121 px: {expected} clock reads, as computed")
+
     def test_click(self):
         """A click draws rings outwards from the centre, shown as they are drawn, then text."""
         twilk = self.start()
-        before = twilk.wait_idle()
+        twilk.wait_idle()
+        before = twilk.reads()
         twilk.click(WIDTH // 2, HEIGHT // 2)
-        twilk.wait_cpu(before + 0.4)
+        # A screenshot once a third of the rings are drawn, and the clock's count on either side
+        # of it: it shows the rings drawn by then, and none the run had not reached.
+        start_cycle = run_cycles(WIDTH) // 3
+        twilk.wait_reads(before + cycle_reads(start_cycle))
         middle = twilk.screenshot()
-        after_screenshot = twilk.cpu()
-        check(twilk.wait_idle() - after_screenshot > 0.1, "the run was over before the mid-run screenshot")
+        cycles_after = (twilk.reads() - before - 1) // PAUSE_READS
+        check(cycles_after < run_cycles(WIDTH), "the run was over before the mid-run screenshot was read")
+        check(twilk.runs_since(before, WIDTH) == 1, "the click did not make exactly one run")
         final = twilk.screenshot()
 
         extent, stray = drawn_extent(rings_on_middle_row(middle))
-        check(10 <= extent <= WIDTH // 2 - 40, f"mid-run rings reach radius {extent}: not a partial set")
+        # Ring k has radius 2k and is drawn before the k-th pause.
+        check(10 <= extent <= 2 * (cycles_after + 1), f"mid-run rings reach radius {extent}, the run had drawn "
+              f"{cycles_after + 1} rings: not the partial set")
         check(stray <= 2, f"{stray} rings beyond radius {extent} mid-run")
         # Beyond the rings drawn so far the photograph is untouched.
         cx, cy = WIDTH // 2, HEIGHT // 2
@@ -141,14 +167,11 @@ class EndToEndTest(SessionTest):
     def test_double_click(self):
         """A double-click starts one run, not two."""
         twilk = self.start()
-        single = self.one_run()
-        before = twilk.wait_idle()
+        twilk.wait_idle()
+        before = twilk.reads()
         twilk.click(WIDTH // 2, HEIGHT // 2, repeat=2)
-        twilk.wait_cpu(before + 0.05)
-        double = twilk.wait_idle() - before
-        ratio = double / single
-        check(0.6 < ratio < 1.5, f"a double-click cost {ratio:.2f} runs")
-        print(f"  one run {single:.2f} s CPU; a double-click {double:.2f} s")
+        runs = twilk.runs_since(before, WIDTH)
+        check(runs == 1, f"a double-click made {runs:g} runs")
 
     def test_desktop_double_click(self):
         """Where the desktop publishes a longer double-click time and a wider distance, two clicks a
@@ -158,41 +181,37 @@ class EndToEndTest(SessionTest):
         twilk = self.start()
         self.desktop.xdotool("windowsize", twilk.window, 200, 150)
         poll("the window to be 200 x 150", lambda: self.desktop.x.geometry(twilk.window)[2:4] == (200, 150), 10)
-        # Far from the pair below, so that its press cannot pair with theirs.
-        single = self.one_run(at=(20, 20))
         # Too slow and too far apart for the usual limits, within the published ones.
         gap, shift = 1.0, 6
         check(gap * 1000 > DOUBLE_CLICK_MS and shift > DOUBLE_CLICK_DISTANCE,
               "the pair is a double-click by the usual limits too: inconclusive")
-        before = twilk.wait_idle()
-        twilk.click(100, 75)
+        twilk.wait_idle()
+        x0, y0, _, _, _ = self.desktop.x.geometry(twilk.window)
+        before = twilk.reads()
+        # Through XTest on one connection, so that the server stamps the presses the gap apart.
+        self.desktop.x.clicks([(x0 + 100, y0 + 75)])
         time.sleep(gap)
-        twilk.click(100 + shift, 75)
-        twilk.wait_cpu(before + 0.02)
-        pair = twilk.wait_idle() - before
-        ratio = pair / single
+        self.desktop.x.clicks([(x0 + 100 + shift, y0 + 75)])
+        runs = twilk.runs_since(before, 200)
         apart = f"{gap:g} s and {shift} px apart"
-        print(f"  one run {single:.2f} s CPU; two clicks {apart} {pair:.2f} s")
-        check(0.6 < ratio < 1.5, f"two clicks {apart}, published limits 2000 ms and 8 px, cost {ratio:.2f} runs")
+        print(f"  two clicks {apart}: {runs:g} runs")
+        check(runs == 1, f"two clicks {apart}, published limits 2000 ms and 8 px, made {runs:g} runs")
 
     def test_clicks_during_run(self):
         """Clicks made during a run, further apart in time than a double-click's limit, each start a
         run after it."""
         twilk = self.start()
-        single = self.one_run()
-        before = twilk.wait_idle()
+        twilk.wait_idle()
+        before = twilk.reads()
         twilk.click(300, 300)
-        twilk.wait_cpu(before + 0.1)
+        twilk.wait_reads(before + cycle_reads(5))
         # Away from the first click, so that the two cannot pair up as a double-click.
         twilk.click(320, 300)
         time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
         twilk.click(320, 300)
-        at_last_click = twilk.cpu() - before
-        check(at_last_click < 0.9 * single, "the first run was over before the last click: inconclusive")
-        total = twilk.wait_idle() - before
-        runs = total / single
-        check(2.5 < runs < 3.5, f"three clicks gave {runs:.2f} runs")
-        print(f"  one run {single:.2f} s CPU; the three clicks {total:.2f} s")
+        check(twilk.reads() - before < run_reads(WIDTH), "the first run was over before the last click: inconclusive")
+        runs = twilk.runs_since(before, WIDTH)
+        check(runs == 3, f"three clicks, two of them during a run, made {runs:g} runs")
 
     def test_cover(self):
         """Covering part of the window and uncovering it erases the drawing there, and only there."""
@@ -244,19 +263,18 @@ class EndToEndTest(SessionTest):
         """A close request made during a run ends the program once the run is over; a click made
         after the request does nothing."""
         twilk = self.start()
-        single = self.one_run()
-        before = twilk.wait_idle()
+        twilk.wait_idle()
+        before = twilk.reads()
         twilk.click(WIDTH // 2, HEIGHT // 2)
-        twilk.wait_cpu(before + 0.3)
+        twilk.wait_reads(before + cycle_reads(run_cycles(WIDTH) // 4))
         self.desktop.x.request_close(twilk.window)
         twilk.click(300, 300)
-        check(twilk.cpu() - before < 0.9 * single, "the run was over before the close request: inconclusive")
-        time.sleep(0.2)
-        check(twilk.process.poll() is None, "twilk ended before its run was over")
-        status, cpu = twilk.wait_exit()
+        check(twilk.reads() - before < run_reads(WIDTH), "the run was over before the close request: inconclusive")
+        status, _ = twilk.wait_exit()
         check(status == 0, f"exit status {status}: {twilk.stderr()}")
-        last = (cpu - before) / single
-        check(0.8 < last < 1.5, f"after the close request twilk did {last:.2f} runs' work")
+        # The whole run, before the program ended; nothing for the click behind the close.
+        runs = (twilk.reads() - before) / run_reads(WIDTH)
+        check(runs == 1, f"after a close request made during a run, twilk made {runs:g} runs' clock reads")
 
     def test_startup_errors(self):
         """No font at all, or no display: a message on stderr (and a box where one can be shown,

@@ -6,15 +6,14 @@ Usage: reliability.py TWILK_EXECUTABLE [TEST ...]    (no TEST: all of them)
 
 Exit status 77 when every test asked for was skipped (too little memory, no valgrind).
 
-Runs are counted by the CPU time they take, against runs of the same size timed before and after;
-the storm is laid out so that the number of runs it calls for is exact, and far from what the
-usual ways of getting clicks wrong would give.
+Runs are counted exactly, by the program's reads of the time-of-day clock (facts.run_reads); the
+storm is laid out so that each usual way of getting clicks wrong would make a different number of
+runs than the one it calls for.
 """
 
 import os
 import random
 import shutil
-import statistics
 import sys
 import tempfile
 import time
@@ -22,7 +21,8 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 from desktop import Desktop, Failure, Twilk, check, near, poll, untouched
 from desktop_test import DesktopTest, main
-from facts import DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, PICTURE_TOLERANCE, ROOT, TITLE, run_cycles
+from facts import (DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, PICTURE_TOLERANCE, ROOT, TITLE, cycle_reads, run_cycles,
+                   run_reads)
 
 
 def changed_pixels(shot, step=7):
@@ -42,16 +42,15 @@ def resize(desktop, window, width, height):
     poll(f"the window to be {width} x {height}", lambda: desktop.x.geometry(window)[2:4] == (width, height), 10)
 
 
-def run_once(twilk, x, y, timeout=120, least=0.02):
-    """Clicks once at (x, y) in the client area and waits for the run, which takes at least `least`
-    seconds of CPU, to end; returns its CPU time."""
-    before = twilk.wait_idle()
+def run_once(twilk, x, y):
+    """Clicks once at (x, y) in the client area, waits for the run to end and checks that it was one
+    run at the window's width."""
+    twilk.wait_idle()
+    width = twilk.desktop.x.geometry(twilk.window)[2]
+    before = twilk.reads()
     twilk.click(x, y)
-    if least:
-        twilk.wait_cpu(before + least, timeout)
-    else:
-        time.sleep(0.2)
-    return twilk.wait_idle(timeout) - before
+    runs = twilk.runs_since(before, width)
+    check(runs == 1, f"a click at {x},{y} of a window {width} wide made {runs:g} runs' clock reads")
 
 
 def closes_cleanly(twilk, timeout=60):
@@ -72,50 +71,35 @@ class ReliabilityTest(DesktopTest):
         right, predictions = storm_predictions(kinds)
         clicks = sum(UNITS[kind][0] for kind in kinds)
         check(clicks == 300, f"the storm has {clicks} clicks")
+        per_run = run_reads(STORM_SIZES[0][0])
         with Desktop() as desktop:
             twilk = Twilk(desktop, self.executable)
             try:
                 twilk.wait_for_window()
-                alone = memory_over_twenty_runs(desktop, twilk)
-                timed_before = back_to_back(desktop, twilk)
-                check(0.75 < timed_before / alone < 1.1, f"{CALIBRATION_CLICKS} clicks at separate spots cost "
-                      f"{timed_before / alone * CALIBRATION_CLICKS:.1f} runs")
-                before = twilk.wait_idle()
+                memory_over_twenty_runs(desktop, twilk)
+                twilk.wait_idle()
+                before = twilk.reads()
                 sent, at_close = send_storm(desktop, twilk, kinds)
                 # Runs were still queued when the close was sent: everything was sent while the
                 # program was busy, and was read after some run ended.
-                check(at_close - before < 0.8 * right * timed_before,
-                      f"twilk had done {(at_close - before) / timed_before:.0f} runs' work when the close was sent: "
+                done_at_close = (at_close - before) / per_run
+                check(done_at_close < right, f"twilk had made {done_at_close:.1f} runs when the close was sent: "
                       "inconclusive")
                 check(twilk.process.poll() is None, "twilk ended during the storm")
-                status, cpu = twilk.wait_exit(120 + 4 * right * timed_before)
+                status, _ = twilk.wait_exit(600)
                 check(status == 0, f"exit status {status} after the storm: {twilk.stderr()}")
-            finally:
-                twilk.stop()
-            # The CPU a run takes drifts with the load on the machine: timed again right after the
-            # storm, in a second program, so that the two timings bracket it.
-            twilk = Twilk(desktop, self.executable)
-            try:
-                twilk.wait_for_window()
-                timed_after = back_to_back(desktop, twilk)
-                closes_cleanly(twilk)
+                made = twilk.reads() - before
             finally:
                 twilk.stop()
 
-        per_run = (timed_before + timed_after) / 2
-        measured = (cpu - before) / per_run
-        print(f"  one run at 40 px: {timed_before:.4f} s CPU back to back before the storm, {timed_after:.4f} s after, "
-              f"{alone:.4f} s from idle")
-        print(f"  sent: {sent}; {(at_close - before) / per_run:.0f} runs' work done when the close was sent")
-        print(f"  runs expected {right}, measured {measured:.1f}; wrong ways would give " +
-              ", ".join(f"{name}: {count}" for name, count in predictions.items()))
-        # Nearest the right count (at most 8 % below it or 14 % above), and within 10 % of it: each
-        # timing is forty runs to a tick (10 ms) in 3.3 s, and what the load on the machine adds or
-        # takes, seen to be up to 5 % between one timing and the storm, is halved by bracketing it.
-        nearest = min(predictions.items(), key=lambda item: abs(item[1] - measured))
-        check(abs(measured - right) < abs(nearest[1] - measured),
-              f"{measured:.1f} runs is nearest to what '{nearest[0]}' would give ({nearest[1]}), not {right}")
-        check(abs(measured - right) <= 0.1 * right, f"{measured:.1f} runs where {right} were called for")
+        runs = made / per_run
+        print(f"  sent: {sent}; {done_at_close:.1f} runs made when the close was sent")
+        print(f"  runs expected {right}, made {runs:g} ({made} clock reads, {per_run} a run); wrong ways would "
+              "give " + ", ".join(f"{name}: {count}" for name, count in predictions.items()))
+        if runs != right:
+            named = [name for name, count in predictions.items() if count == runs]
+            check(False, f"{runs:g} runs where {right} were called for" +
+                  (f": what '{named[0]}' gives" if named else ""))
 
     def test_resize_between_clicks(self):
         """Resizes and clicks made during a run are handled in the order they were made: a click runs
@@ -125,49 +109,49 @@ class ReliabilityTest(DesktopTest):
             twilk = Twilk(desktop, self.executable)
             try:
                 window = twilk.wait_for_window()
-                runs = {}
-                for width, height in ((40, 30), (200, 150), (1000, 60)):
-                    resize(desktop, window, width, height)
-                    # The median of three: one run's CPU time moves with whatever else the machine
-                    # does, by as much as half in a sanitized build.
-                    runs[width] = statistics.median(run_once(twilk, width // 2, height // 2) for _ in range(3))
                 x0, y0, _, _, _ = desktop.x.geometry(window)
                 wrong = []
 
                 # Down to 40 x 30, a click, then a little larger: the click's run is a 40 px one.
-                before = twilk.wait_idle()
+                resize(desktop, window, 1000, 60)
+                twilk.wait_idle()
+                before = twilk.reads()
                 twilk.click(500, 30)
-                twilk.wait_cpu(before + 0.05)
+                twilk.wait_reads(before + cycle_reads(5))
                 desktop.x.resize(window, 40, 30)
                 desktop.x.clicks([(x0 + 20, y0 + 15)])
                 desktop.x.resize(window, 43, 40)
-                extra = twilk.wait_idle() - before - runs[1000]
-                print(f"  a click made at 40 x 30 between two resizes: {extra:.2f} s of CPU; a run at 40 px "
-                      f"{runs[40]:.2f} s, at 1000 px {runs[1000]:.2f} s")
-                if extra > (runs[40] + runs[1000]) / 2:
-                    wrong.append(f"the click made at 40 x 30 cost {extra:.2f} s of CPU, as a run at 1000 px does")
+                made = clock_reads_of(twilk, before)
+                runs = {"a run at 1000 px and one at 40 px": run_reads(1000) + run_reads(40),
+                        "two runs at 1000 px": 2 * run_reads(1000), "the click dropped": run_reads(1000)}
+                print(f"  a click made at 40 x 30 between two resizes, during a run at 1000 px: {which(made, runs)}")
+                if made != runs["a run at 1000 px and one at 40 px"]:
+                    wrong.append(f"the click made at 40 x 30 during a run at 1000 px: {which(made, runs)}")
 
                 # A click at 150,100 of 200 x 150, then down to 100 x 80, which leaves the spot outside:
                 # the click was made on the client area, and its run is a 200 px one.
                 resize(desktop, window, 200, 150)
-                before = twilk.wait_idle()
+                twilk.wait_idle()
+                before = twilk.reads()
                 twilk.click(100, 75)
-                twilk.wait_cpu(before + 0.05)
+                twilk.wait_reads(before + cycle_reads(5))
                 desktop.x.clicks([(x0 + 150, y0 + 100)])
                 desktop.x.resize(window, 100, 80)
-                runs_made = (twilk.wait_idle() - before) / runs[200]
-                print(f"  a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80: "
-                      f"{runs_made:.2f} runs at 200 px in all")
-                if runs_made < 1.5:
-                    wrong.append(f"a run and a click made during it came to {runs_made:.2f} runs: the click was dropped")
+                made = clock_reads_of(twilk, before)
+                runs = {"two runs at 200 px": 2 * run_reads(200), "the click dropped": run_reads(200),
+                        "a run at 200 px and one at 100 px": run_reads(200) + run_reads(100)}
+                print(f"  a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80: {which(made, runs)}")
+                if made != runs["two runs at 200 px"]:
+                    wrong.append(f"a click at 150,100 of 200 x 150 during a run there: {which(made, runs)}")
 
                 # Down to 40 x 30, up to 300 x 250 and back to 200 x 150 during a run: by the time the
                 # first of these is handled SDL's framebuffer is already 200 x 150. Beyond the 40 x 30
                 # corner, where the run's drawing was cut away, the window shows the photograph again.
                 resize(desktop, window, 1000, 60)
-                before = twilk.wait_idle()
+                twilk.wait_idle()
+                before = twilk.reads()
                 twilk.click(500, 30)
-                twilk.wait_cpu(before + 0.05)
+                twilk.wait_reads(before + cycle_reads(5))
                 for width, height in ((40, 30), (300, 250), (200, 150)):
                     desktop.x.resize(window, width, height)
                 twilk.wait_idle()
@@ -194,8 +178,7 @@ class ReliabilityTest(DesktopTest):
                     twilk.wait_for_window()
                     what = case(desktop, twilk)
                     _, _, width, height, _ = desktop.x.geometry(twilk.window)
-                    # A run one or two pixels wide is a single cycle: too little CPU to wait for.
-                    run_once(twilk, width // 2, height // 2, least=0)
+                    run_once(twilk, width // 2, height // 2)
                     check(twilk.process.poll() is None, f"{what}: twilk ended after a click")
                     expose_all(desktop, twilk.window)
                     poll(f"{what}: the uncovered window to show the photograph",
@@ -282,7 +265,7 @@ class ReliabilityTest(DesktopTest):
             wrapper = [valgrind, "--leak-check=full", "--error-exitcode=1", "--errors-for-leak-kinds=definite",
                        "--num-callers=40", f"--suppressions={os.path.join(ROOT, 'tests', 'sanitizer', 'valgrind.supp')}",
                        f"--log-file={os.path.join(logs, 'valgrind.%p')}"]
-            twilk = Twilk(desktop, self.executable, wrapper=wrapper)
+            twilk = Twilk(desktop, self.executable, wrapper=wrapper, count_reads=False)
             try:
                 window = twilk.wait_for_window(120)
                 # A run at 60 px is 20 cycles: seconds under valgrind rather than minutes.
@@ -329,7 +312,6 @@ SLOW_PAIR_GAP = DOUBLE_CLICK_MS / 1000 + 0.1
 UNITS = {"single": (1, 1), "double": (2, 1), "triple": (3, 2), "slow pair": (2, 2)}
 STORM_UNITS = {"single": 88, "double": 50, "triple": 36, "slow pair": 2}  # 300 clicks, 214 runs
 AFTER_CLOSE = 60  # single clicks sent behind the close request
-CALIBRATION_CLICKS = 40
 
 # Ways of getting it wrong, and the runs each unit would then make.
 WRONG = {
@@ -359,38 +341,37 @@ def storm_predictions(kinds):
 
 
 def memory_over_twenty_runs(desktop, twilk):
-    """Twenty runs one at a time, changing size and repainting between them: memory after run 20
-    is what it was after run 1. Returns the CPU a run takes, started from idle."""
+    """Twenty runs one at a time, changing size and repainting between them: each is one run, and
+    memory after run 20 is what it was after run 1."""
     resize(desktop, twilk.window, *STORM_SIZES[0])
-    costs = [run_once(twilk, *SPOTS[0])]
+    run_once(twilk, *SPOTS[0])
     first_rss = twilk.rss_kib()
     for k in range(1, 20):
         resize(desktop, twilk.window, *STORM_SIZES[k % len(STORM_SIZES)])
         expose_all(desktop, twilk.window)
-        costs.append(run_once(twilk, *SPOTS[k]))
+        run_once(twilk, *SPOTS[k])
     last_rss = twilk.rss_kib()
     print(f"  VmRSS after run 1: {first_rss} KiB; after run 20: {last_rss} KiB")
     check(last_rss - first_rss <= 1024, f"memory grew by {last_rss - first_rss} KiB from run 1 to run 20")
-    # The first run also pays for what is set up once.
-    alone = sum(costs[1:]) / len(costs[1:])
-    check(alone > 0.02, f"a run at 40 px took {alone:.3f} s of CPU: too little to count runs by")
-    return alone
 
 
-def back_to_back(desktop, twilk):
-    """The CPU a run takes at the storm's size when runs follow one another, as in the storm (some
-    per cent less than from idle): forty clicks at separate spots, sent at once."""
-    resize(desktop, twilk.window, *STORM_SIZES[0])
-    x0, y0, _, _, _ = desktop.x.geometry(twilk.window)
-    before = twilk.wait_idle()
-    desktop.x.clicks([(x0 + x, y0 + y) for x, y in SPOTS[:CALIBRATION_CLICKS]])
-    twilk.wait_cpu(before + 0.02)
-    return (twilk.wait_idle() - before) / CALIBRATION_CLICKS
+def clock_reads_of(twilk, before):
+    """Waits for the runs started since `before` to be over; returns the clock reads they made."""
+    twilk.wait_reads(before + 1)
+    twilk.wait_idle()
+    return twilk.reads() - before
+
+
+def which(made, outcomes):
+    """Names the outcome whose clock reads `made` is, or says it is none of them."""
+    named = [name for name, reads in outcomes.items() if reads == made]
+    return named[0] if named else f"{made} clock reads, none of: " + ", ".join(
+        f"{name} ({reads})" for name, reads in outcomes.items())
 
 
 def send_storm(desktop, twilk, kinds):
     """Sends the units, with resizes and exposes between them, a close request and clicks behind
-    it. Returns what was sent, and the program's CPU time when the close was sent."""
+    it. Returns what was sent, and the program's clock reads when the close was sent."""
     window = twilk.window
     x0, y0, _, _, _ = desktop.x.geometry(window)
     counts = {"clicks": 0, "resizes": 0, "exposes": 0}
@@ -412,7 +393,7 @@ def send_storm(desktop, twilk, kinds):
             desktop.x.destroy(desktop.x.cover(x0 + index % 20, y0 + index % 10, width // 2, height // 2))
             counts["exposes"] += 1
     desktop.x.request_close(window)
-    at_close = twilk.cpu()
+    at_close = twilk.reads()
     for index in range(AFTER_CLOSE):
         x, y = SPOTS[index % len(SPOTS)]
         desktop.x.clicks([(x0 + x, y0 + y)])
@@ -442,23 +423,22 @@ def set_size(width, height, why=""):
 def hidden(desktop, twilk):
     """Minimised by a compositing window manager: still mapped, marked hidden, no client area."""
     resize(desktop, twilk.window, 200, 150)
-    full = run_once(twilk, 100, 75)
+    run_once(twilk, 100, 75)
     desktop.x.set_hidden(twilk.window, True)
     x0, y0, _, _, _ = desktop.x.geometry(twilk.window)
-    before = twilk.wait_idle()
+    twilk.wait_idle()
+    before = twilk.reads()
     # Clicks still reach the mapped window, each further from the last than a double-click may be:
     # runs on a client area of no pixels, one cycle each where a run at 200 px is 66.
     clicks = 30
     for x in range(4, 4 + 6 * clicks, 6):
         desktop.x.clicks([(x0 + x, y0 + 75)])
-    time.sleep(0.2)
-    spent = twilk.wait_idle() - before
-    expected = clicks * full / run_cycles(200)
-    check(0.4 * expected <= spent <= 3 * expected,
-          f"{clicks} clicks while hidden cost {spent:.2f} s of CPU; {clicks} one-cycle runs take about {expected:.2f} s")
+    made = clock_reads_of(twilk, before)
+    outcomes = {f"{clicks} runs of one cycle": clicks * run_reads(0), f"{clicks} runs at 200 px": clicks * run_reads(200),
+                "the clicks dropped": 0}
+    check(made == outcomes[f"{clicks} runs of one cycle"], f"{clicks} clicks while hidden: {which(made, outcomes)}")
     desktop.x.set_hidden(twilk.window, False)
-    return (f"hidden: {clicks} clicks took {spent:.2f} s of CPU, {clicks} one-cycle runs ({full:.2f} s for one run "
-            f"at 200 x 150); shown again")
+    return f"hidden: {clicks} clicks made {clicks} runs of one cycle; shown again"
 
 
 def unmapped(desktop, twilk):
@@ -471,12 +451,14 @@ def unmapped(desktop, twilk):
     check(desktop.x.geometry(twilk.window)[4], "a window manager iconified the window: unexpected on this desktop")
     desktop.x.unmap(twilk.window)
     x, y, _, _, _ = desktop.x.geometry(twilk.window)
-    before = twilk.wait_idle()
+    twilk.wait_idle()
+    before = twilk.reads()
     # Nobody can click a window that is not there: these land on the root window.
     desktop.x.clicks([(x + 100, y + 75)])
     time.sleep(0.3)
-    spent = twilk.wait_idle() - before
-    check(spent < 0.05, f"a click where the unmapped window was cost {spent:.2f} s of CPU")
+    twilk.wait_idle()
+    made = twilk.reads() - before
+    check(made == 0, f"a click where the unmapped window was made {made} clock reads")
     desktop.x.map(twilk.window)
     poll("the window to be mapped again", lambda: desktop.x.geometry(twilk.window)[4], 10)
     return "unmapped and mapped again"

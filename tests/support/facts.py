@@ -51,3 +51,19 @@ def run_cycles(width):
     """How many rings a run at this width draws: floor(0.65 W / 2) + 1, in whole numbers so that no
     rounding of 0.65 can move it."""
     return width * RUN_REACH_PERCENT // 200 + 1
+
+
+# The program reads the time-of-day clock once as it starts (the random source's first seed),
+# once as a run starts, and 199,999 times in each cycle's pause; nowhere else.
+START_READS = 1
+PAUSE_READS = 199_999
+
+
+def run_reads(width):
+    """The clock reads a run at this width makes."""
+    return 1 + PAUSE_READS * run_cycles(width)
+
+
+def cycle_reads(cycles):
+    """The clock reads a run has made once `cycles` of its pauses are over."""
+    return 1 + PAUSE_READS * cycles

@@ -1,0 +1,52 @@
+/* A preload library for the desktop tests: counts the program's reads of the time-of-day clock.
+
+   Every reseed of the random source reads CLOCK_REALTIME once, and nothing else in the program
+   reads it, so a run of c cycles makes exactly 1 + 199,999 c reads: a count of reads is a count
+   of runs, whatever the load on the machine. The count lives in the file TWILK_CLOCK_COUNT
+   names, eight bytes in the machine's order, mapped shared so that the test reads it while the
+   program runs. Only the thread that loaded the program is counted: that is where it runs its
+   clicks, and a library's thread reading the clock for its own ends is no run.
+
+   Under AddressSanitizer the sanitizer's runtime comes first in LD_PRELOAD and this library
+   after it: the runtime's own clock_gettime then finds this one as the next definition, and
+   this one finds the C library's. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdatomic.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef int (*clock_gettime_fn)(clockid_t, struct timespec*);
+
+static clock_gettime_fn next_clock_gettime;
+static _Atomic uint64_t* count;
+static pthread_t main_thread;
+
+__attribute__((constructor)) static void open_count(void) {
+  next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
+  main_thread = pthread_self();
+  const char* path = getenv("TWILK_CLOCK_COUNT");
+  if (path == NULL) return;
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (ftruncate(fd, sizeof(uint64_t)) == 0) {
+    void* mapped = mmap(NULL, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped != MAP_FAILED) count = mapped;
+  }
+  close(fd);
+}
+
+int clock_gettime(clockid_t clock, struct timespec* time) {
+  if (clock == CLOCK_REALTIME && count != NULL && pthread_equal(pthread_self(), main_thread)) {
+    /* Only this thread writes the count: a plain increment, no locked add, keeps a read's cost
+       near what it is without the counter. */
+    atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
+  }
+  if (next_clock_gettime == NULL) next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
+  return next_clock_gettime(clock, time);
+}
