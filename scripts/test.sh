@@ -1,14 +1,74 @@
 #!/usr/bin/env bash
-# Builds everything (installing what it needs) and runs every test.
-set -euo pipefail
+# Builds everything (installing what it needs) and runs every test. Each part runs even when one
+# before it failed, so that one run shows every failure; a table at the end says how each part went
+# (passed or failed, its tests, its time), and the exit status is non-zero when any part failed.
+set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-"$root/scripts/setup.sh" test
+# Nothing builds without the packages: the one step whose failure ends the command at once.
+"$root/scripts/setup.sh" test || { echo "test: installing the packages failed" >&2; exit 1; }
 
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+names=() results=() counts=() times=()
+passed_total=0 failed_total=0
+
+# What a part's log reports: each ctest summary "... M tests failed out of N" adds its N and M;
+# libFuzzer's "Done N runs" gives the fuzzing part's count.
+count_tests() {
+  local log=$1
+  local total failed runs
+  total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{n += $NF} END {print n + 0}')
+  failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{n += $1} END {print n + 0}')
+  runs=$(grep -oE '^Done [0-9]+ runs' "$log" | awk '{print $2}' | tail -n 1)
+  if [[ $total -gt 0 ]]; then
+    echo "$((total - failed))/$total"
+  elif [[ -n "$runs" ]]; then
+    echo "$runs runs, clean"
+  else
+    echo "-"
+  fi
+}
+
+part() {
+  local name=$1
+  shift
+  local log="$logs/${#names[@]}.log" started status
+  started=$(date +%s)
+  echo "=== $name: $*"
+  "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  names+=("$name")
+  times+=("$(( $(date +%s) - started ))")
+  if [[ $status -eq 0 ]]; then results+=(passed); else results+=("FAILED ($status)"); fi
+  counts+=("$(count_tests "$log")")
+  local total failed
+  total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{n += $NF} END {print n + 0}')
+  failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{n += $1} END {print n + 0}')
+  passed_total=$((passed_total + total - failed))
+  failed_total=$((failed_total + failed))
+  # A part that failed before its tests ran (a build) counts as one failure.
+  if [[ $status -ne 0 && $failed -eq 0 ]]; then failed_total=$((failed_total + 1)); fi
+}
+
+started=$(date +%s)
 # The whole suite on the release build, then again with AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake --workflow --preset default
-cmake --workflow --preset sanitize
-"$root/scripts/fuzz.sh" 60
-"$root/scripts/test-i386.sh"
-"$root/scripts/test-web.sh"
-"$root/scripts/test-win32.sh"
+part release cmake --workflow --preset default
+part sanitized cmake --workflow --preset sanitize
+part fuzzing "$root/scripts/fuzz.sh" 60
+part i386 "$root/scripts/test-i386.sh"
+part web "$root/scripts/test-web.sh"
+part windows "$root/scripts/test-win32.sh"
+
+echo
+printf '%-10s %-12s %-20s %s\n' part result tests time
+status=0
+for i in "${!names[@]}"; do
+  printf '%-10s %-12s %-20s %dm%02ds\n' "${names[$i]}" "${results[$i]}" "${counts[$i]}" \
+    $((times[i] / 60)) $((times[i] % 60))
+  [[ ${results[$i]} == passed ]] || status=1
+done
+elapsed=$(( $(date +%s) - started ))
+printf 'all parts in %dm%02ds\n' $((elapsed / 60)) $((elapsed % 60))
+echo "tests: $passed_total passed, $failed_total failed"
+exit $status

@@ -121,8 +121,11 @@ class EndToEndTest(SessionTest):
                 self.one_run(at=(width // 2, height // 2))
                 expected += run_reads(width)
                 check(twilk.reads() == expected, f"after runs at {width} px: {twilk.reads()} reads, not {expected}")
+        # Idle, the program sleeps: a second of it takes no CPU time, however busy the machine.
+        cpu = twilk.cpu()
         time.sleep(1)
         check(twilk.reads() == expected, f"idle for a second, the count moved from {expected} to {twilk.reads()}")
+        check(twilk.cpu() == cpu, f"idle for a second, twilk used {twilk.cpu() - cpu:.2f} s of CPU")
         print(f"  six runs at 40, 200 and 121 px: {expected} clock reads, as computed")
 
     def test_click(self):
@@ -142,9 +145,11 @@ class EndToEndTest(SessionTest):
         final = twilk.screenshot()
 
         extent, stray = drawn_extent(rings_on_middle_row(middle))
-        # Ring k has radius 2k and is drawn before the k-th pause.
-        check(10 <= extent <= 2 * (cycles_after + 1), f"mid-run rings reach radius {extent}, the run had drawn "
-              f"{cycles_after + 1} rings: not the partial set")
+        # Ring k has radius 2k and is drawn before the k-th pause; the texts printed from the centre
+        # cross the middle row too, and may carry the extent a few rings further.
+        drawn = 2 * (cycles_after + 1)
+        check(10 <= extent <= drawn + 40, f"mid-run rings reach radius {extent} where the run had drawn them to "
+              f"radius {drawn}: not the partial set")
         check(stray <= 2, f"{stray} rings beyond radius {extent} mid-run")
         # Beyond the rings drawn so far the photograph is untouched.
         cx, cy = WIDTH // 2, HEIGHT // 2
