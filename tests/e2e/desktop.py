@@ -471,7 +471,7 @@ class Twilk:
         self._stderr = tempfile.TemporaryFile()
         self._reads = ClockReads() if count_reads else None
         counting = self._reads.env if count_reads else {}
-        self.process = subprocess.Popen([*wrapper, executable], env=dict(desktop.env, **counting, **(env or {})),
+        self.process = subprocess.Popen([*wrapper, executable], env={**desktop.env, **counting, **(env or {})},
                                         stdout=subprocess.DEVNULL, stderr=self._stderr)
         self.window = None
         self.exit = None  # (status, cpu seconds) once reaped

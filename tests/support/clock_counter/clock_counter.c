@@ -5,7 +5,9 @@
    of runs, whatever the load on the machine. The count lives in the file TWILK_CLOCK_COUNT
    names, eight bytes in the machine's order, mapped shared so that the test reads it while the
    program runs. Only the thread that loaded the program is counted: that is where it runs its
-   clicks, and a library's thread reading the clock for its own ends is no run.
+   clicks, and a library's thread reading the clock for its own ends is no run. Where the program
+   is started through others (Wine's loader, which also starts its server), TWILK_CLOCK_COUNT_ONLY
+   names it: only a process with an argument that ends so counts.
 
    Under AddressSanitizer the sanitizer's runtime comes first in LD_PRELOAD and this library
    after it: the runtime's own clock_gettime then finds this one as the next definition, and
@@ -17,6 +19,7 @@
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,11 +30,30 @@ static clock_gettime_fn next_clock_gettime;
 static _Atomic uint64_t* count;
 static pthread_t main_thread;
 
+/* Whether an argument of this process ends with `name`. */
+static int runs(const char* name) {
+  char arguments[8192];
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t length = read(fd, arguments, sizeof arguments - 1);
+  close(fd);
+  if (length <= 0) return 0;
+  arguments[length] = '\0';
+  size_t wanted = strlen(name);
+  for (const char* argument = arguments; argument < arguments + length; argument += strlen(argument) + 1) {
+    size_t size = strlen(argument);
+    if (size >= wanted && strcmp(argument + size - wanted, name) == 0) return 1;
+  }
+  return 0;
+}
+
 __attribute__((constructor)) static void open_count(void) {
   next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   main_thread = pthread_self();
   const char* path = getenv("TWILK_CLOCK_COUNT");
   if (path == NULL) return;
+  const char* only = getenv("TWILK_CLOCK_COUNT_ONLY");
+  if (only != NULL && !runs(only)) return;
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (ftruncate(fd, sizeof(uint64_t)) == 0) {
