@@ -24,7 +24,7 @@ count_tests() {
   if [[ $total -gt 0 ]]; then
     echo "$((total - failed))/$total"
   elif [[ -n "$runs" ]]; then
-    echo "$runs runs, clean"
+    echo "$runs runs"
   else
     echo "-"
   fi
