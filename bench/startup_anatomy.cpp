@@ -18,6 +18,7 @@
 #include "app/vestran.h"
 #include "forms/form_loop.h"
 #include "platform/sdl/fatal_error.h"
+#include "platform/sdl/resources.h"
 #include "platform/sdl/sdl_port.h"
 
 namespace {
@@ -51,17 +52,31 @@ class Stopwatch {
   std::exit(1);
 }
 
+// The SDL resources, with a lap of the stopwatch after each step the loop asks of them.
+class TimedResources final : public twilk::Resources {
+ public:
+  TimedResources(twilk::Resources& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
+  twilk::Result<twilk::PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override {
+    auto result = inner_->DecodePicture(encoded);
+    watch_->Lap("picture");
+    return result;
+  }
+  twilk::Result<std::unique_ptr<twilk::TextFace>> OpenFace(const twilk::FontDescription& font) override {
+    auto result = inner_->OpenFace(font);
+    watch_->Lap("font");
+    return result;
+  }
+  twilk::TimeOfDayClock& Clock() override { return inner_->Clock(); }
+
+ private:
+  twilk::Resources* inner_;
+  Stopwatch* watch_;
+};
+
 // The SDL port, with a lap of the stopwatch after each step the loop asks of it.
 class TimedPort final : public twilk::Port {
  public:
   TimedPort(twilk::Port& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
-  twilk::Result<twilk::PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override {
-    return Lap("picture", inner_->DecodePicture(encoded));
-  }
-  twilk::Result<std::unique_ptr<twilk::TextFace>> OpenFace(const twilk::FontDescription& font) override {
-    return Lap("font", inner_->OpenFace(font));
-  }
-  twilk::TimeOfDayClock& Clock() override { return inner_->Clock(); }
   twilk::Result<twilk::OpenedWindow> OpenWindow(const twilk::FormDescription& description) override {
     return Lap("window", inner_->OpenWindow(description));
   }
@@ -88,9 +103,11 @@ int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
   MessageBoxReporter reporter;
+  SdlResources resources;
   SdlPort port(reporter);
+  TimedResources timed_resources(resources, watch);
   TimedPort timed(port, watch);
-  auto loop = FormLoop::Open(VestranDescription(), timed);
+  auto loop = FormLoop::Open(VestranDescription(), timed_resources, timed);
   if (!loop.ok()) Fail("opening the form", loop.error().description);
 
   double total = std::chrono::duration<double, std::milli>(Clock::now() - watch.start()).count();

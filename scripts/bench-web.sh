@@ -6,8 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 "$root/scripts/setup.sh" web
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 cmake --preset web >/dev/null
-nice cmake --build --preset web --parallel 2 --target twilk_site
+nice cmake --build --preset web-site
 echo "bench-web: load average $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/python3 "$root/tests/web/bench_web.py" --site "$root/build-web/site" "$@"

@@ -7,10 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 port=${1:-8000}
 "$root/scripts/setup.sh" web
-# Emscripten's tools look for Debian's node modules there.
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-cmake --preset web -DTWILK_BUILD_TESTS=OFF >/dev/null
-nice cmake --build --preset web --parallel 2 --target twilk_site
+cmake --preset web >/dev/null
+nice cmake --build --preset web-site
 site="$root/build-web/site"
 echo "web: the page is in $site"
 echo "web: serving it at http://127.0.0.1:$port/ (Ctrl+C stops)"

@@ -7,7 +7,7 @@
 
 #include "forms/form_description.h"
 #include "forms/form_loop.h"
-#include "platform/sdl/sdl_port.h"
+#include "platform/sdl/resources.h"
 #include "surface/raster_surface.h"
 
 namespace twilk::bench {
@@ -52,7 +52,7 @@ class Scene {
 
  private:
   FormDescription form_;
-  SdlPort port_;  // for the picture and the face only: no window
+  SdlResources resources_;
 };
 
 // Exits with the error's description when `status` is not ok.

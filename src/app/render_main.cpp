@@ -1,7 +1,6 @@
 // twilk-render: one click's run on an offscreen surface, without a window. Prints a summary,
 // and on request writes a trace of the run, the picture the window would show, and the run as an
 // animated picture.
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +24,7 @@
 #include "app/vestran.h"
 #include "forms/form_loop.h"
 #include "platform/sdl/sdl_picture.h"
-#include "platform/sdl/sdl_port.h"
+#include "platform/platform.h"
 #include "surface/raster_surface.h"
 
 namespace {
@@ -205,15 +204,15 @@ bool WriteFile(const char* path, std::span<const std::uint8_t> bytes) {
 
 int Render(const Options& options) {
   const FormDescription form = VestranDescription();
-  SdlPort port;
-  auto parts = FormSurface::Create(form, port);
+  const std::unique_ptr<Resources> resources = OpenResources();
+  auto parts = FormSurface::Create(form, *resources);
   if (!parts.ok()) return Fail(parts.error());
   RasterSurface& raster = parts.value()->surface();
   if (Status sized = raster.Resize(options.width, options.height); !sized.ok()) return Fail(sized.error());
 
   std::optional<FixedClock> fixed_clock;
   if (options.clock_nanoseconds) fixed_clock.emplace(*options.clock_nanoseconds);
-  TimeOfDayClock& clock = fixed_clock ? static_cast<TimeOfDayClock&>(*fixed_clock) : port.Clock();
+  TimeOfDayClock& clock = fixed_clock ? static_cast<TimeOfDayClock&>(*fixed_clock) : resources->Clock();
   RandomSource random(clock);
 
   Listeners listeners;
@@ -343,7 +342,5 @@ int main(int argc, char** argv) {
     return Usage(std::string(animation_only) + " goes with --animate");
   }
   if (quality_given && options.animation.lossless) return Usage("--quality and --lossless exclude each other");
-  const int status = Render(options);
-  SDL_Quit();
-  return status;
+  return Render(options);
 }

@@ -10,15 +10,22 @@ std::string RunErrorMessage(const RunError& error) {
   return "Run-time error '" + std::to_string(error.number) + "':\n\n" + error.description;
 }
 
-Result<std::unique_ptr<FormSurface>> FormSurface::Create(const FormDescription& description, Port& port) {
+int ReportFatal(Port& port, std::string_view title, const RunError& error) {
+  const std::string message = RunErrorMessage(error);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  port.ShowFatal(title, message);
+  return 1;
+}
+
+Result<std::unique_ptr<FormSurface>> FormSurface::Create(const FormDescription& description, Resources& resources) {
   // The surface draws one-pixel lines in pixel units and keeps nothing for later repaints.
   assert(description.scale_mode == ScaleMode::Pixels);
   assert(description.draw_width == 1);
   assert(!description.auto_redraw);
 
-  auto picture = port.DecodePicture(description.picture);
+  auto picture = resources.DecodePicture(description.picture);
   if (!picture.ok()) return picture.error();
-  auto face = port.OpenFace(description.font);
+  auto face = resources.OpenFace(description.font);
   if (!face.ok()) return face.error();
   return std::unique_ptr<FormSurface>(new FormSurface(std::move(picture.value()), std::move(face.value()),
                                                       {description.back_colour, description.fore_colour}));
@@ -27,13 +34,14 @@ Result<std::unique_ptr<FormSurface>> FormSurface::Create(const FormDescription& 
 FormSurface::FormSurface(PixelBuffer picture, std::unique_ptr<TextFace> face, SurfaceLook look)
     : picture_(std::move(picture)), face_(std::move(face)), surface_(picture_, *face_, look) {}
 
-Result<std::unique_ptr<FormLoop>> FormLoop::Open(const FormDescription& description, Port& port) {
-  auto parts = FormSurface::Create(description, port);
+Result<std::unique_ptr<FormLoop>> FormLoop::Open(const FormDescription& description, Resources& resources,
+                                                 Port& port) {
+  auto parts = FormSurface::Create(description, resources);
   if (!parts.ok()) return parts.error();
   auto opened = port.OpenWindow(description);
   if (!opened.ok()) return opened.error();
 
-  std::unique_ptr<FormLoop> loop(new FormLoop(description, port, std::move(parts.value())));
+  std::unique_ptr<FormLoop> loop(new FormLoop(description, resources, port, std::move(parts.value())));
   loop->clicks_ = ClickTracker(opened.value().double_click);
   RasterSurface& surface = loop->parts_->surface();
   if (Status sized = surface.Resize(opened.value().width, opened.value().height); !sized.ok()) return sized.error();
@@ -47,8 +55,9 @@ Result<std::unique_ptr<FormLoop>> FormLoop::Open(const FormDescription& descript
   return loop;
 }
 
-FormLoop::FormLoop(const FormDescription& description, Port& port, std::unique_ptr<FormSurface> parts)
-    : port_(&port), title_(description.title), parts_(std::move(parts)), random_(port.Clock()) {
+FormLoop::FormLoop(const FormDescription& description, Resources& resources, Port& port,
+                   std::unique_ptr<FormSurface> parts)
+    : port_(&port), title_(description.title), parts_(std::move(parts)), random_(resources.Clock()) {
   parts_->surface().SetDamageSink(this);
 }
 
@@ -72,7 +81,7 @@ std::optional<int> FormLoop::Handle(const RawInput& input, const ClickHandler& o
   if (ended_) return ended_;
   bool closed = false;
   if (Status handled = Dispatch(input, on_click, closed); !handled.ok()) {
-    ended_ = Fail(handled.error());
+    ended_ = ReportFatal(*port_, title_, handled.error());
   } else if (closed) {
     ended_ = 0;
   }
@@ -115,7 +124,7 @@ int FormLoop::Run(const ClickHandler& on_click) {
   while (!ended_) {
     auto input = port_->NextInput();
     if (!input.ok()) {
-      ended_ = Fail(input.error());
+      ended_ = ReportFatal(*port_, title_, input.error());
       break;
     }
     Handle(input.value(), on_click);
@@ -123,21 +132,9 @@ int FormLoop::Run(const ClickHandler& on_click) {
   return *ended_;
 }
 
-int FormLoop::Fail(const RunError& error) {
-  const std::string message = RunErrorMessage(error);
-  std::fprintf(stderr, "%s\n", message.c_str());
-  port_->ShowFatal(title_, message);
-  return 1;
-}
-
-int RunForm(const FormDescription& description, Port& port, const ClickHandler& on_click) {
-  auto loop = FormLoop::Open(description, port);
-  if (!loop.ok()) {
-    const std::string message = RunErrorMessage(loop.error());
-    std::fprintf(stderr, "%s\n", message.c_str());
-    port.ShowFatal(description.title, message);
-    return 1;
-  }
+int RunForm(const FormDescription& description, Resources& resources, Port& port, const ClickHandler& on_click) {
+  auto loop = FormLoop::Open(description, resources, port);
+  if (!loop.ok()) return ReportFatal(port, description.title, loop.error());
   return loop.value()->Run(on_click);
 }
 

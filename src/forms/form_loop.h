@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "forms/click_tracker.h"
 #include "forms/form_description.h"
@@ -23,11 +24,15 @@ using ClickHandler = std::function<Status(DrawingSurface& surface, RandomSource&
 // "Run-time error '6':\n\nOverflow"
 std::string RunErrorMessage(const RunError& error);
 
+// The fatal path, the one way every failure ends the program: the message on stderr, then in the
+// port's box over the window titled `title`. Returns the exit status, 1.
+int ReportFatal(Port& port, std::string_view title, const RunError& error);
+
 // The client area made from a description: its picture, its text face and the surface that draws
 // with them, with no size yet. twilk, twilk-render and the benchmarks all start from this.
 class FormSurface {
  public:
-  static Result<std::unique_ptr<FormSurface>> Create(const FormDescription& description, Port& port);
+  static Result<std::unique_ptr<FormSurface>> Create(const FormDescription& description, Resources& resources);
   FormSurface(const FormSurface&) = delete;
   FormSurface& operator=(const FormSurface&) = delete;
 
@@ -45,7 +50,8 @@ class FormSurface {
 class FormLoop final : private DamageSink {
  public:
   // Builds the surface, opens the window and shows it with its picture.
-  static Result<std::unique_ptr<FormLoop>> Open(const FormDescription& description, Port& port);
+  static Result<std::unique_ptr<FormLoop>> Open(const FormDescription& description, Resources& resources,
+                                                Port& port);
   ~FormLoop() override;
   FormLoop(const FormLoop&) = delete;
   FormLoop& operator=(const FormLoop&) = delete;
@@ -60,12 +66,11 @@ class FormLoop final : private DamageSink {
   RandomSource& random() { return random_; }
 
  private:
-  FormLoop(const FormDescription& description, Port& port, std::unique_ptr<FormSurface> parts);
+  FormLoop(const FormDescription& description, Resources& resources, Port& port, std::unique_ptr<FormSurface> parts);
 
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
   Status PresentAll();
   Status Dispatch(const RawInput& input, const ClickHandler& on_click, bool& closed);
-  int Fail(const RunError& error);
 
   Port* port_;
   std::string title_;
@@ -77,6 +82,6 @@ class FormLoop final : private DamageSink {
 
 // The program's whole life on a platform: opens the form and runs its loop. Returns the exit
 // status; a start-up failure is reported like a run-time error.
-int RunForm(const FormDescription& description, Port& port, const ClickHandler& on_click);
+int RunForm(const FormDescription& description, Resources& resources, Port& port, const ClickHandler& on_click);
 
 }  // namespace twilk

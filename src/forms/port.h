@@ -1,31 +1,34 @@
-// Port: what a platform gives the forms loop. A platform is one folder under src/platform/ that
-// implements this class; everything that is not platform work (the click rule, the set-up from the
-// window description, the fatal path and its text, what each event does) lives once in the loop.
+// Resources and Port: what a platform gives the forms loop. A platform is one folder under
+// src/platform/ that implements both; everything that is not platform work (the click rule, the
+// set-up from the window description, the fatal path and its text, what each event does) lives
+// once in the loop. Resources are what the surface needs and nothing of the window, so that a
+// program without a window (twilk-render, the benchmarks) takes only them.
 //
-//   the port gives the loop                        the loop does
+//   the platform gives the loop                    the loop does
 //   ---------------------------------------------  ------------------------------------------------
-//   OpenWindow: the window built from the          sizes the surface to the client area and
+//   Resources::DecodePicture, OpenFace, Clock      the picture, the text face and the time of
+//                                                    day, for the surface and the random source
+//   Port::OpenWindow: the window built from the    sizes the surface to the client area and
 //     description, hidden until the first          presents all of it (which shows the window)
 //     present; its client size and the desktop's
 //     double-click limits
-//   NextInput: the next raw input, in the order    press/release: ClickTracker decides; a click
-//     the user made it (blocks; the loop asks      runs the handler to its end, and nothing is
-//     only between runs)                           read meanwhile, so inputs queue in order
+//   Port::NextInput: the next raw input, in the    press/release: ClickTracker decides; a click
+//     order the user made it (blocks; the loop     runs the handler to its end, and nothing is
+//     asks only between runs)                      read meanwhile, so inputs queue in order
 //     - press/release with its own time/position   expose: RasterSurface::Repaint, then presented
 //       (and the platform's own double-click       size (0 x 0 while minimised): Resize, then all
 //       judgement, where it has one)                 presented
 //     - an exposed rectangle                       close: the loop ends (after a run that was
 //     - the client size                              going on when the user asked)
 //     - close
-//   Present: rectangles of the buffer shown at     called as the handler draws; the one place a
-//     once                                           port may also yield to its platform
-//   ShowFatal: a box with one OK button            an error from the handler or the window:
-//                                                    stderr, the box, exit status 1
-//   DecodePicture, OpenFace, Clock                 the picture, the text face and the time of
-//                                                    day, for the surface and the random source
-//   (optional) SetImmediateHandler: where the      gives the port a way to handle an expose or a
-//     platform runs a modal loop of its own inside   size at once (and takes it back before it
-//     NextInput (a frame being dragged)              goes)
+//   Port::Present: rectangles of the buffer shown  called as the handler draws; the one place a
+//     at once                                        port may also yield to its platform
+//   Port::ShowFatal: a box with one OK button      an error from the handler or the window:
+//                                                    ReportFatal writes stderr, shows the box,
+//                                                    and the exit status is 1
+//   (optional) Port::SetImmediateHandler: where    gives the port a way to handle an expose or a
+//     the platform runs a modal loop of its own      size at once (and takes it back before it
+//     inside NextInput (a frame being dragged)       goes)
 #pragma once
 
 #include <cstdint>
@@ -73,16 +76,23 @@ struct OpenedWindow {
   DoubleClickLimits double_click;  // the desktop's, or the defaults
 };
 
-class Port {
+// What the surface needs from the platform: no window.
+class Resources {
  public:
-  virtual ~Port() = default;
+  virtual ~Resources() = default;
 
   // The picture, decoded into 0x00RRGGBB pixels; an error is "Invalid picture" (481).
   virtual Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) = 0;
   // The window's font, for the surface's text.
   virtual Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) = 0;
-  // The time-of-day clock the random source reseeds from; lives as long as the port.
+  // The time-of-day clock the random source reseeds from; lives as long as the resources.
   virtual TimeOfDayClock& Clock() = 0;
+};
+
+// The window.
+class Port {
+ public:
+  virtual ~Port() = default;
 
   // Creates the window (title, client size, border, icon, placement as described), not shown yet.
   virtual Result<OpenedWindow> OpenWindow(const FormDescription& description) = 0;

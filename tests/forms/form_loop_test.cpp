@@ -17,8 +17,9 @@ namespace {
 using testing::CountingClock;
 using testing::FixedCellFace;
 
-// Hands the loop a queue of inputs and records what the loop asks of the window.
-class ScriptedPort final : public Port {
+// A platform of its own: hands the loop a queue of inputs and records what the loop asks of the
+// window; its resources are a tiny picture and a fixed-cell face.
+class ScriptedPort final : public Resources, public Port {
  public:
   Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t>) override {
     if (fail_picture) return RunError{error::kInvalidPicture, "Invalid picture"};
@@ -101,7 +102,7 @@ struct RunLog {
 
 TEST(FormLoopTest, OpensAtTheWindowsSizeAndShowsAllOfItOnce) {
   ScriptedPort port;
-  auto loop = FormLoop::Open(VestranDescription(), port);
+  auto loop = FormLoop::Open(VestranDescription(), port, port);
   ASSERT_TRUE(loop.ok());
   EXPECT_EQ(port.opened, 1);
   ASSERT_EQ(port.presents.size(), 1u);
@@ -116,7 +117,7 @@ TEST(FormLoopTest, StartUpFailuresTakeTheFatalPathBeforeAnyWindowOpens) {
     ScriptedPort port;
     (picture ? port.fail_picture : port.fail_face) = true;
     RunLog log;
-    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 1);
+    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 1);
     EXPECT_EQ(port.opened, 0);
     ASSERT_EQ(port.fatal.size(), 1u);
     EXPECT_EQ(port.fatal[0], picture ? "VESTRAN TWILK|Run-time error '481':\n\nInvalid picture"
@@ -157,7 +158,7 @@ TEST(FormLoopTest, WhichInputsMakeARun) {
     port.inputs.assign(c.inputs.begin(), c.inputs.end());
     port.inputs.push_back(CloseInput{});
     RunLog log;
-    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 0);
+    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 0);
     EXPECT_EQ(static_cast<int>(log.sizes.size()), c.runs);
     EXPECT_TRUE(port.fatal.empty());
   }
@@ -168,7 +169,7 @@ TEST(FormLoopTest, TheDesktopsDoubleClickLimitsDecide) {
   port.limits = {900, 4};
   port.inputs = {Press(0), Release(10), Press(800, 9, 9), Release(810, 9, 9), CloseInput{}};
   RunLog log;
-  EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 0);
+  EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 0);
   EXPECT_EQ(log.sizes.size(), 1u);
 }
 
@@ -177,7 +178,7 @@ TEST(FormLoopTest, SizesAreReadInOrderWithTheClicks) {
   port.inputs = {Press(0), Release(10), SizeInput{40, 30}, Press(1000), Release(1010), SizeInput{12, 8},
                  Press(2000), Release(2010), CloseInput{}};
   RunLog log;
-  EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 0);
+  EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 0);
   EXPECT_EQ(log.sizes, (std::vector<std::pair<float, float>>{{20, 10}, {40, 30}, {12, 8}}));
   // Every size shows the whole client area again.
   EXPECT_EQ(port.presents[2], std::vector<Rect>({{0, 0, 40, 30}}));
@@ -186,7 +187,7 @@ TEST(FormLoopTest, SizesAreReadInOrderWithTheClicks) {
 
 TEST(FormLoopTest, AnExposeRepaintsAndShowsExactlyThatPartClippedToTheClientArea) {
   ScriptedPort port;
-  auto opened = FormLoop::Open(VestranDescription(), port);
+  auto opened = FormLoop::Open(VestranDescription(), port, port);
   ASSERT_TRUE(opened.ok());
   FormLoop& loop = *opened.value();
   RunLog log;
@@ -204,7 +205,7 @@ TEST(FormLoopTest, AnExposeRepaintsAndShowsExactlyThatPartClippedToTheClientArea
 
 TEST(FormLoopTest, ACloseEndsTheProgramAndWhatFollowsIsDropped) {
   ScriptedPort port;
-  auto opened = FormLoop::Open(VestranDescription(), port);
+  auto opened = FormLoop::Open(VestranDescription(), port, port);
   ASSERT_TRUE(opened.ok());
   RunLog log;
   EXPECT_EQ(opened.value()->Handle(CloseInput{}, log.Handler()), 0);
@@ -219,7 +220,7 @@ TEST(FormLoopTest, ErrorsTakeTheFatalPathOnceAndEndTheProgram) {
     ScriptedPort port;
     port.inputs = {Press(0), Release(10), Press(1000), Release(1010), CloseInput{}};
     RunLog log;
-    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler(RunError{6, "Overflow"})), 1);
+    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler(RunError{6, "Overflow"})), 1);
     EXPECT_EQ(log.sizes.size(), 1u);  // the queued click is never handled
     EXPECT_EQ(port.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '6':\n\nOverflow"}));
   }
@@ -228,7 +229,7 @@ TEST(FormLoopTest, ErrorsTakeTheFatalPathOnceAndEndTheProgram) {
     ScriptedPort port;  // NextInput fails once the script is done
     port.inputs = {Press(0), Release(10)};
     RunLog log;
-    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 1);
+    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 1);
     EXPECT_EQ(log.sizes.size(), 1u);
     EXPECT_EQ(port.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '57':\n\nno more input"}));
   }
@@ -237,7 +238,7 @@ TEST(FormLoopTest, ErrorsTakeTheFatalPathOnceAndEndTheProgram) {
     ScriptedPort port;
     port.inputs = {SizeInput{1 << 20, 1 << 20}, CloseInput{}};
     RunLog log;
-    EXPECT_EQ(RunForm(VestranDescription(), port, log.Handler()), 1);
+    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 1);
     ASSERT_EQ(port.fatal.size(), 1u);
     EXPECT_EQ(port.fatal[0], "VESTRAN TWILK|Run-time error '7':\n\nOut of memory");
   }
@@ -247,7 +248,7 @@ TEST(FormLoopTest, OneRandomSourceLivesAcrossRunsAndReadsThePortsClock) {
   ScriptedPort port;
   std::vector<RandomSource*> sources;
   port.inputs = {Press(0), Release(10), Press(1000), Release(1010), CloseInput{}};
-  EXPECT_EQ(RunForm(VestranDescription(), port,
+  EXPECT_EQ(RunForm(VestranDescription(), port, port,
                     [&](DrawingSurface&, RandomSource& random) {
                       sources.push_back(&random);
                       random.Reseed();
@@ -262,7 +263,7 @@ TEST(FormLoopTest, OneRandomSourceLivesAcrossRunsAndReadsThePortsClock) {
 TEST(FormLoopTest, ThePortMayHaveAnExposeOrASizeHandledAtOnceWhileTheLoopLives) {
   ScriptedPort port;
   {
-    auto opened = FormLoop::Open(VestranDescription(), port);
+    auto opened = FormLoop::Open(VestranDescription(), port, port);
     ASSERT_TRUE(opened.ok());
     FormLoop& loop = *opened.value();
     ASSERT_TRUE(port.immediate);

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "animation/on_click.h"
-#include "platform/sdl/form.h"
+#include "platform/sdl/sdl_form.h"
 #include "platform/sdl/test_form.h"
 #include "twilk/assets.h"
 
@@ -554,7 +554,7 @@ class RecordingReporter final : public FatalErrorReporter {
 
 struct Fixture {
   std::vector<std::uint8_t> picture;
-  std::unique_ptr<Form> form;
+  std::unique_ptr<testing::Form> form;
   Uint32 window_id = 0;
 };
 
@@ -567,7 +567,7 @@ Fixture& TheFixture() {
     made->picture = testing::PictureBmp();
     CHECK(!made->picture.empty(), std::string("cannot make the picture: ") + SDL_GetError());
     const FormDescription description = testing::TestFormDescription("FUZZ FORM", made->picture);
-    auto form = Form::Create(description);
+    auto form = testing::Form::Create(description);
     CHECK(form.ok(), "cannot build the form: " + (form.ok() ? std::string() : form.error().description));
     made->form = std::move(form.value());
     made->window_id = SDL_GetWindowID(made->form->window());
@@ -588,7 +588,7 @@ std::string Hex(std::uint32_t pixel) {
 
 // The form against the model's snapshot: the client area's size, the repainted pixels, and the
 // window's framebuffer.
-void CheckSnapshot(const Form& form, const Snapshot& expected, const char* moment, std::size_t run) {
+void CheckSnapshot(const testing::Form& form, const Snapshot& expected, const char* moment, std::size_t run) {
   const PixelBuffer& pixels = form.surface().pixels();
   const std::string at = std::string(moment) + " " + std::to_string(run);
   CHECK(pixels.width() == expected.surface_width && pixels.height() == expected.surface_height,
@@ -713,7 +713,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
   static const bool trace = std::getenv("TWILK_FUZZ_TRACE") != nullptr;
   if (trace) Trace(script, expected);
 
-  Form& form = *fixture.form;
+  testing::Form& form = *fixture.form;
   std::size_t runs = 0;
   bool running = false;
   ClickHandler handler = [&](DrawingSurface& surface, RandomSource& random) -> Status {

@@ -70,9 +70,9 @@ def main():
             ratios.append(run['milliseconds'] / bare['milliseconds'])
             if options.screenshot and i == 0:
                 driver.save_screenshot(options.screenshot)
-            print('run at %dx%d: %d cycles, %d clock reads, %.0f ms (presenting %.0f ms); bare reads %.0f ms '
+            print('run at %dx%d: %d clock reads, %.0f ms (presenting %.0f ms); bare reads %.0f ms '
                   '(%.1f ns each); ratio %.3f'
-                  % (run['width'], run['height'], run['cycles'], run['clockReads'], run['milliseconds'],
+                  % (run['width'], run['height'], run['clockReads'], run['milliseconds'],
                      run['presentMilliseconds'], bare['milliseconds'], bare['milliseconds'] * 1e6 / run['clockReads'],
                      ratios[-1]))
         if ratios:

@@ -14,8 +14,11 @@ import urllib.request
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'support'))
 import browser  # noqa: E402
+from facts import run_reads  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SITE = None
@@ -136,7 +139,8 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(done['fatal'])
         run = browser.ended_runs(done)[0]
         self.assertEqual((run['width'], run['height']), SMALL)
-        self.assertGreater(run['lastRadius'], SMALL[0] * 0.65)
+        # Every reseed of a run at this width, exactly: the whole run, at the size it was given.
+        self.assertEqual(run['clockReads'], run_reads(SMALL[0]))
         self.assertRingsAndText(before, browser.read_canvas(self.driver))
 
     def test_gestures(self):

@@ -4,8 +4,6 @@
 #include <cassert>
 
 #include "forms/ico_decoder.h"
-#include "platform/sdl/sdl_picture.h"
-#include "platform/sdl/ttf_text_face.h"
 #include "platform/sdl/window_class.h"
 
 namespace twilk {
@@ -74,7 +72,6 @@ class SdlPort::Video {
 };
 
 SdlPort::SdlPort(FatalErrorReporter& reporter) : reporter_(&reporter) {}
-SdlPort::SdlPort() = default;
 
 SdlPort::~SdlPort() {
   // The window goes before the video subsystem that made it.
@@ -82,14 +79,6 @@ SdlPort::~SdlPort() {
   presenter_.reset();
   window_.reset();
   video_.reset();
-}
-
-Result<PixelBuffer> SdlPort::DecodePicture(std::span<const std::uint8_t> encoded) { return twilk::DecodePicture(encoded); }
-
-Result<std::unique_ptr<TextFace>> SdlPort::OpenFace(const FontDescription& font) {
-  auto face = TtfTextFace::Open(font);
-  if (!face.ok()) return face.error();
-  return std::unique_ptr<TextFace>(std::move(face.value()));
 }
 
 Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description) {
@@ -149,8 +138,6 @@ Status SdlPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
   return presenter_->Present(pixels, rects);
 }
 
-void SdlPort::ShowFatal(std::string_view title, std::string_view message) {
-  if (reporter_ != nullptr) reporter_->Show(title, message, window_.get());
-}
+void SdlPort::ShowFatal(std::string_view title, std::string_view message) { reporter_->Show(title, message, window_.get()); }
 
 }  // namespace twilk

@@ -1,7 +1,7 @@
-// SdlPort: the forms loop's port on SDL2, with Xlib for what SDL does not give (the icons, the
+// SdlPort: the forms loop's window on SDL2, with Xlib for what SDL does not give (the icons, the
 // window's class, the desktop's double-click settings, and the X events that keep when a button
-// was pressed, which rectangle was exposed and every size in order). fontconfig and SDL_ttf give
-// the text face, SDL_image the picture, CLOCK_REALTIME the time of day.
+// was pressed, which rectangle was exposed and every size in order). The picture, the text face
+// and the clock are SdlResources (resources.h).
 #pragma once
 
 #include <SDL.h>
@@ -14,7 +14,6 @@
 #include "forms/port.h"
 #include "platform/sdl/event_translator.h"
 #include "platform/sdl/fatal_error.h"
-#include "platform/sdl/system_clock.h"
 #include "platform/sdl/window_presenter.h"
 
 namespace twilk {
@@ -23,13 +22,7 @@ class SdlPort final : public Port {
  public:
   // The error box shows through `reporter`, which must outlive the port (tests record it).
   explicit SdlPort(FatalErrorReporter& reporter);
-  // Without a window: the picture, the face and the clock, for twilk-render and the benchmarks.
-  SdlPort();
   ~SdlPort() override;
-
-  Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override;
-  Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) override;
-  TimeOfDayClock& Clock() override { return clock_; }
 
   Result<OpenedWindow> OpenWindow(const FormDescription& description) override;
   Result<RawInput> NextInput() override;
@@ -47,7 +40,6 @@ class SdlPort final : public Port {
   using WindowPtr = std::unique_ptr<SDL_Window, WindowDestroy>;
 
   FatalErrorReporter* reporter_ = nullptr;
-  SystemClock clock_;
   std::unique_ptr<Video> video_;
   WindowPtr window_;
   std::optional<WindowPresenter> presenter_;

@@ -123,17 +123,17 @@ mergeInto(LibraryManager.library, {
                  message: UTF8ToString(message, messageLength)});
   },
 
-  twilk_js_run: function(width, height, cycles, lastRadius, clockReads) {
+  twilk_js_run: function(width, height, ended, clockReads) {
     const now = performance.now();
     const state = Module['twilk'];
-    if (cycles < 0) {
+    if (!ended) {
       state.runStart = now;
       state.presenting = 0;
       postMessage({type: 'run', phase: 'start', width: width, height: height});
       return;
     }
-    postMessage({type: 'run', phase: 'end', width: width, height: height, cycles: cycles,
-                 lastRadius: lastRadius, clockReads: clockReads, milliseconds: now - state.runStart,
+    postMessage({type: 'run', phase: 'end', width: width, height: height,
+                 clockReads: clockReads, milliseconds: now - state.runStart,
                  presentMilliseconds: state.presenting});
   },
 });

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "forms/ico_decoder.h"
-#include "platform/win32/win32_picture.h"
-#include "platform/win32/win32_text_face.h"
 #include "platform/win32/win32_unicode.h"
 
 namespace twilk::win32 {
@@ -179,16 +177,6 @@ Win32Port::~Win32Port() {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-}
-
-Result<PixelBuffer> Win32Port::DecodePicture(std::span<const std::uint8_t> encoded) {
-  return twilk::DecodePicture(encoded);
-}
-
-Result<std::unique_ptr<TextFace>> Win32Port::OpenFace(const FontDescription& font) {
-  auto face = GdiTextFace::Open(font);
-  if (!face.ok()) return face.error();
-  return std::unique_ptr<TextFace>(std::move(face.value()));
 }
 
 Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description) {

@@ -1,7 +1,7 @@
-// Win32Port: the forms loop's port on the Win32 API. The window procedure turns the window's
-// messages into raw inputs, queued in order until NextInput hands them out; GDI gives the text
-// face and the presenting, the Windows Imaging Component the picture, the file-time clock the time
-// of day, and MessageBox the error box.
+// Win32Port: the forms loop's window on the Win32 API. The window procedure turns the window's
+// messages into raw inputs, queued in order until NextInput hands them out; GDI presents, and
+// MessageBox is the error box. The picture, the text face and the clock are Win32Resources
+// (resources.h).
 //
 //   the window's messages                        raw input
 //   -------------------------------------------  ----------------------------------------------
@@ -23,7 +23,6 @@
 
 #include "forms/port.h"
 #include "platform/win32/fatal_error_box.h"
-#include "platform/win32/file_time_clock.h"
 
 namespace twilk::win32 {
 
@@ -38,10 +37,6 @@ class Win32Port final : public Port {
   ~Win32Port() override;
   Win32Port(const Win32Port&) = delete;
   Win32Port& operator=(const Win32Port&) = delete;
-
-  Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override;
-  Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) override;
-  TimeOfDayClock& Clock() override { return clock_; }
 
   Result<OpenedWindow> OpenWindow(const FormDescription& description) override;
   Result<RawInput> NextInput() override;
@@ -63,7 +58,6 @@ class Win32Port final : public Port {
 
   FatalErrorReporter* reporter_;
   int show_;
-  FileTimeClock clock_;
   HWND window_ = nullptr;
   int show_command_ = SW_SHOWDEFAULT;  // the first present's
   bool shown_ = false;

@@ -1,6 +1,6 @@
 // The forms runtime in process, on SDL's offscreen video driver, with events pushed into SDL's
 // queue as the window system would deliver them and fake click handlers.
-#include "platform/sdl/form.h"
+#include "platform/sdl/sdl_form.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ class FormTest : public ::testing::Test {
   }
 
   void CreateForm() {
-    auto form = Form::Create(description_);
+    auto form = testing::Form::Create(description_);
     ASSERT_TRUE(form.ok()) << form.error().description;
     form_ = std::move(form.value());
   }
@@ -138,7 +138,7 @@ class FormTest : public ::testing::Test {
 
   std::vector<std::uint8_t> picture_;
   FormDescription description_;
-  std::unique_ptr<Form> form_;
+  std::unique_ptr<testing::Form> form_;
   RecordingReporter reporter_;
 };
 
@@ -498,7 +498,9 @@ class FormStartupTest : public FormTest, public ::testing::WithParamInterface<St
 TEST_P(FormStartupTest, FailureIsReportedWithoutAWindow) {
   GetParam().spoil(description_);
   ScriptedHandler handler({});
-  EXPECT_EQ(RunForm(description_, handler.AsHandler(), reporter_), 1);
+  SdlResources resources;
+  SdlPort port(reporter_);
+  EXPECT_EQ(RunForm(description_, resources, port, handler.AsHandler()), 1);
   ASSERT_EQ(reporter_.shown.size(), 1u);
   EXPECT_EQ(reporter_.shown[0].title, "FORM TEST");
   EXPECT_EQ(reporter_.shown[0].parent, nullptr);

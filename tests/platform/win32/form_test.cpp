@@ -3,6 +3,7 @@
 // resizing and minimising (live while the frame is dragged), the fatal-error path; and the clock
 // it gives the random source.
 #include "platform/win32/win32_port.h"
+#include "platform/win32/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ Colour ShownAt(HWND window, int x, int y) {
 class FormTest : public testing::Test {
  protected:
   void SetUp() override {
-    auto opened = FormLoop::Open(VestranDescription(), port_);
+    auto opened = FormLoop::Open(VestranDescription(), resources_, port_);
     ASSERT_TRUE(opened.ok()) << opened.error().description;
     loop_ = std::move(opened.value());
     auto picture = DecodePicture(assets::PictureJpeg());
@@ -95,6 +96,7 @@ class FormTest : public testing::Test {
   }
 
   RecordingReporter reporter_;
+  Win32Resources resources_;
   Win32Port port_{reporter_, SW_SHOWNORMAL};
   std::unique_ptr<FormLoop> loop_;
   PixelBuffer picture_;
@@ -349,9 +351,10 @@ TEST(RunFormTest, AStartUpFailureIsReportedWithoutAWindowAndGivesStatus1) {
   FormDescription description = VestranDescription();
   description.picture = kNoPicture;
   RecordingReporter reporter;
+  Win32Resources resources;
   Win32Port port(reporter);
   int runs = 0;
-  const int status = RunForm(description, port, [&](DrawingSurface&, RandomSource&) {
+  const int status = RunForm(description, resources, port, [&](DrawingSurface&, RandomSource&) {
     ++runs;
     return Status();
   });

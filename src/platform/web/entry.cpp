@@ -1,31 +1,34 @@
-// twilk in a page: VESTRAN on the forms loop, inside the page's worker. The worker calls these
-// functions from its message handler, one input at a time; each returns the program's exit status
-// once it has ended, or -1 while it goes on.
+// The program's life in a page. RunOnPlatform keeps the window's description and click handler and
+// leaves the runtime alive: the worker's message handler then drives the forms loop through the
+// functions below, one input at a time; each returns the program's exit status once it has ended,
+// or -1 while it goes on.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
-#include "animation/on_click.h"
-#include "app/vestran.h"
-#include "forms/form_loop.h"
+#include "platform/platform.h"
+#include "platform/web/resources.h"
 #include "platform/web/web_port.h"
 
 extern "C" {
-// Tells the page a run started (cycles < 0) or ended, for its status and its benchmark.
-void twilk_js_run(int width, int height, int cycles, int last_radius, double clock_reads);
+// Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made), for its
+// status and its benchmark.
+void twilk_js_run(int width, int height, int ended, double clock_reads);
 }
 
+namespace twilk {
 namespace {
 
 constexpr int kGoingOn = -1;
 
 struct Program {
-  twilk::FormDescription description = twilk::VestranDescription();
-  twilk::WebPort port;
-  std::unique_ptr<twilk::FormLoop> loop;
+  FormDescription description;
+  ClickHandler on_click;
+  WebResources resources;
+  WebPort port;
+  std::unique_ptr<FormLoop> loop;
   std::optional<int> ended;
 };
 
@@ -34,17 +37,20 @@ Program& TheProgram() {
   return program;
 }
 
-twilk::Status Run(twilk::DrawingSurface& surface, twilk::RandomSource& random) {
-  const twilk::PixelBuffer& pixels = TheProgram().loop->surface().pixels();
+// The click handler, with the page told when a run starts and ends.
+Status Run(DrawingSurface& surface, RandomSource& random) {
+  Program& program = TheProgram();
+  const PixelBuffer& pixels = program.loop->surface().pixels();
+  const int width = pixels.width();
+  const int height = pixels.height();
   const std::uint64_t reads_before = random.reseeds();
-  twilk_js_run(pixels.width(), pixels.height(), -1, 0, 0);
-  auto run = twilk::OnClick(surface, random);
-  const auto reads = static_cast<double>(random.reseeds() - reads_before);
-  if (run.ok()) twilk_js_run(pixels.width(), pixels.height(), run.value().cycles, run.value().last_radius, reads);
-  return run.status();
+  twilk_js_run(width, height, 0, 0);
+  const Status status = program.on_click(surface, random);
+  if (status.ok()) twilk_js_run(width, height, 1, static_cast<double>(random.reseeds() - reads_before));
+  return status;
 }
 
-int Handle(const twilk::RawInput& input) {
+int Handle(const RawInput& input) {
   Program& program = TheProgram();
   if (!program.ended && !program.loop) return kGoingOn;
   if (!program.ended) program.ended = program.loop->Handle(input, Run);
@@ -53,35 +59,42 @@ int Handle(const twilk::RawInput& input) {
 
 }  // namespace
 
+int RunOnPlatform(const FormDescription& description, const ClickHandler& on_click) {
+  Program& program = TheProgram();
+  program.description = description;
+  program.on_click = on_click;
+  // main ends here without ending the program: it lives on in the worker's message handler.
+  emscripten_exit_with_live_runtime();
+  return 0;
+}
+
+}  // namespace twilk
+
 extern "C" {
 
 // The picture the description carries: the worker decodes it before the window opens. A page
 // that asks for a broken picture gets the first bytes only, which no decoder takes.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* twilk_web_picture(int broken) {
-  twilk::FormDescription& description = TheProgram().description;
+  twilk::FormDescription& description = twilk::TheProgram().description;
   if (broken && description.picture.size() > 64) description.picture = description.picture.first(64);
   return description.picture.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int twilk_web_picture_length() {
-  return static_cast<int>(TheProgram().description.picture.size());
+  return static_cast<int>(twilk::TheProgram().description.picture.size());
 }
 
 // Builds the form and shows its window.
 EMSCRIPTEN_KEEPALIVE int twilk_web_open() {
-  Program& program = TheProgram();
-  if (program.loop || program.ended) return program.ended.value_or(kGoingOn);
-  auto loop = twilk::FormLoop::Open(program.description, program.port);
+  twilk::Program& program = twilk::TheProgram();
+  if (program.loop || program.ended) return program.ended.value_or(twilk::kGoingOn);
+  auto loop = twilk::FormLoop::Open(program.description, program.resources, program.port);
   if (!loop.ok()) {
-    // Reported as the loop reports a failure once it runs.
-    const std::string message = twilk::RunErrorMessage(loop.error());
-    std::fprintf(stderr, "%s\n", message.c_str());
-    program.port.ShowFatal(program.description.title, message);
-    program.ended = 1;
-    return 1;
+    program.ended = twilk::ReportFatal(program.port, program.description.title, loop.error());
+    return *program.ended;
   }
   program.loop = std::move(loop.value());
-  return kGoingOn;
+  return twilk::kGoingOn;
 }
 
 // judged: 0 the loop judges, 1 the browser says a first press, 2 the second of a double-click.
@@ -96,12 +109,10 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_pointer(int pressed, int primary, double time
   pointer.judged = judged == 2   ? twilk::DoubleClickJudgement::Second
                    : judged == 1 ? twilk::DoubleClickJudgement::First
                                  : twilk::DoubleClickJudgement::ByTimeAndDistance;
-  return Handle(pointer);
+  return twilk::Handle(pointer);
 }
 
-EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) {
-  return Handle(twilk::SizeInput{width, height});
-}
+EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::Handle(twilk::SizeInput{width, height}); }
 
 // The benchmark's baseline: this many bare reads of the clock a run reseeds from.
 EMSCRIPTEN_KEEPALIVE double twilk_web_clock_reads(double count) {

@@ -1,13 +1,15 @@
-// Form: the forms loop on the SDL port, as the program and its in-process tests hold it.
+// Form: the forms loop on the SDL port as the in-process tests and the fuzzer hold it, with the
+// reporter of the fatal path given for each Run so that a test can record what it shows.
 #pragma once
 
 #include <memory>
 
 #include "forms/form_loop.h"
 #include "platform/sdl/fatal_error.h"
+#include "platform/sdl/resources.h"
 #include "platform/sdl/sdl_port.h"
 
-namespace twilk {
+namespace twilk::testing {
 
 class Form {
  public:
@@ -34,12 +36,9 @@ class Form {
   Form() : port_(reporter_) {}
 
   ReporterOfTheRun reporter_;
+  SdlResources resources_;
   SdlPort port_;
   std::unique_ptr<FormLoop> loop_;
 };
 
-// The program's whole life: builds the form, shows it and runs its loop. Returns the exit status;
-// a start-up failure is reported like a run-time error.
-int RunForm(const FormDescription& description, const ClickHandler& on_click, FatalErrorReporter& reporter);
-
-}  // namespace twilk
+}  // namespace twilk::testing

@@ -1,0 +1,25 @@
+#include "platform/win32/resources.h"
+
+#include "platform/platform.h"
+#include "platform/win32/win32_picture.h"
+#include "platform/win32/win32_text_face.h"
+
+namespace twilk::win32 {
+
+Result<PixelBuffer> Win32Resources::DecodePicture(std::span<const std::uint8_t> encoded) {
+  return twilk::DecodePicture(encoded);
+}
+
+Result<std::unique_ptr<TextFace>> Win32Resources::OpenFace(const FontDescription& font) {
+  auto face = GdiTextFace::Open(font);
+  if (!face.ok()) return face.error();
+  return std::unique_ptr<TextFace>(std::move(face.value()));
+}
+
+}  // namespace twilk::win32
+
+namespace twilk {
+
+std::unique_ptr<Resources> OpenResources() { return std::make_unique<win32::Win32Resources>(); }
+
+}  // namespace twilk
