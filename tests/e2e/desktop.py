@@ -28,8 +28,20 @@ def check(condition, message):
         raise Failure(message)
 
 
+# A wait bounds a hang, not a speed: on a loaded machine a sanitized program may take many times
+# its usual time to get somewhere, and a verdict must not depend on that. However short a wait is
+# asked to be, it gives up only after this long.
+PATIENCE = 120
+
+
+def patience(timeout):
+    return max(timeout, PATIENCE)
+
+
 def poll(what, probe, timeout, interval=0.05):
-    """Calls probe() until it returns something true, and returns that."""
+    """Calls probe() until it returns something true, and returns that; gives up after `timeout`
+    seconds, or PATIENCE where that is longer."""
+    timeout = patience(timeout)
     deadline = time.monotonic() + timeout
     while True:
         result = probe()
@@ -375,7 +387,7 @@ class Desktop:
             # The server writes the number and the newline separately, and takes it badly if
             # the pipe is gone before the newline.
             announced = b""
-            deadline = time.monotonic() + 30
+            deadline = time.monotonic() + PATIENCE
             while not announced.endswith(b"\n") and time.monotonic() < deadline:
                 ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
                 chunk = os.read(read_end, 64) if ready else b""
@@ -414,7 +426,7 @@ class Desktop:
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
-                              timeout=30).stdout
+                              timeout=PATIENCE).stdout
 
     def windows_named(self, name):
         return self.x.windows_named(name)
@@ -488,12 +500,32 @@ class Twilk:
         return poll(f"twilk to read the clock {count} times", lambda: self.reads() >= count and self.reads(),
                     timeout, 0.01)
 
-    def runs_since(self, before, width, timeout=120):
-        """Waits for the program to start a run and to go idle again; returns how many runs at
-        `width` its clock reads since `before` come to (a fraction where they do not divide)."""
-        self.wait_reads(before + 1, timeout)
-        self.wait_idle(timeout)
-        return (self.reads() - before) / run_reads(width)
+    def settle(self, target, quiet=5.0, timeout=1800):
+        """Waits until the program has read the clock `target` times in all and gone idle, or has
+        stopped short of that: read the clock no more and used no CPU for `quiet` seconds. Returns
+        the count then. Progress keeps the wait going, however slowly it comes."""
+        last = (self.reads(), self._stat())
+        since = time.monotonic()
+        deadline = since + timeout
+        while True:
+            count = self.reads()
+            if count >= target:
+                self.wait_idle()
+                return self.reads()
+            now = (count, self._stat())
+            if now != last or now[1][0] == "R":
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return count
+            if time.monotonic() > deadline:
+                raise Failure(f"twilk still reading the clock after {timeout} s: {count} of {target} reads")
+            time.sleep(0.05)
+
+    def runs_since(self, before, width, expected=1):
+        """Waits for the `expected` runs at `width` since the count was `before` (or for the program
+        to stop short of them) and returns how many runs at `width` its clock reads come to (a
+        fraction where they do not divide)."""
+        return (self.settle(before + expected * run_reads(width)) - before) / run_reads(width)
 
     def wait_for_window(self, timeout=30):
         """Waits until the window is mapped; returns it."""
@@ -529,6 +561,7 @@ class Twilk:
 
     def wait_idle(self, timeout=90, quiet=0.5):
         """Waits until the program sleeps and uses no CPU for `quiet` seconds; returns its CPU time."""
+        timeout = patience(timeout)
         last = self._stat()
         since = time.monotonic()
         deadline = since + timeout
@@ -548,6 +581,7 @@ class Twilk:
 
     def wait_exit(self, timeout=60):
         """Waits for the program to end; returns (exit status, CPU seconds it used)."""
+        timeout = patience(timeout)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)

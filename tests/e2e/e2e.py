@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import Twilk, check, near, poll, untouched
+from desktop import PATIENCE, Twilk, check, near, poll, untouched
 from desktop_test import SessionTest, main, on_desktop
 from facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PAUSE_READS,
                    PICTURE_TOLERANCE, START_READS, TITLE, WIDTH, YELLOW, cycle_reads, run_cycles, run_reads)
@@ -215,7 +215,7 @@ class EndToEndTest(SessionTest):
         time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
         twilk.click(320, 300)
         check(twilk.reads() - before < run_reads(WIDTH), "the first run was over before the last click: inconclusive")
-        runs = twilk.runs_since(before, WIDTH)
+        runs = twilk.runs_since(before, WIDTH, expected=3)
         check(runs == 3, f"three clicks, two of them during a run, made {runs:g} runs")
 
     def test_cover(self):
@@ -296,7 +296,7 @@ class EndToEndTest(SessionTest):
                 check("Run-time error '53':" in twilk.stderr(), f"stderr without fonts: {twilk.stderr()!r}")
 
         env = {k: v for k, v in self.desktop.env.items() if k != "DISPLAY"}
-        result = subprocess.run([self.executable], env=env, capture_output=True, text=True, timeout=30)
+        result = subprocess.run([self.executable], env=env, capture_output=True, text=True, timeout=PATIENCE)
         check(result.returncode == 1, f"exit status {result.returncode} without a display")
         check("Run-time error '57':" in result.stderr and "display" in result.stderr,
               f"stderr without a display: {result.stderr!r}")

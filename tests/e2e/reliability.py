@@ -121,9 +121,9 @@ class ReliabilityTest(DesktopTest):
                 desktop.x.resize(window, 40, 30)
                 desktop.x.clicks([(x0 + 20, y0 + 15)])
                 desktop.x.resize(window, 43, 40)
-                made = clock_reads_of(twilk, before)
                 runs = {"a run at 1000 px and one at 40 px": run_reads(1000) + run_reads(40),
                         "two runs at 1000 px": 2 * run_reads(1000), "the click dropped": run_reads(1000)}
+                made = clock_reads_of(twilk, before, runs["a run at 1000 px and one at 40 px"])
                 print(f"  a click made at 40 x 30 between two resizes, during a run at 1000 px: {which(made, runs)}")
                 if made != runs["a run at 1000 px and one at 40 px"]:
                     wrong.append(f"the click made at 40 x 30 during a run at 1000 px: {which(made, runs)}")
@@ -137,9 +137,9 @@ class ReliabilityTest(DesktopTest):
                 twilk.wait_reads(before + cycle_reads(5))
                 desktop.x.clicks([(x0 + 150, y0 + 100)])
                 desktop.x.resize(window, 100, 80)
-                made = clock_reads_of(twilk, before)
                 runs = {"two runs at 200 px": 2 * run_reads(200), "the click dropped": run_reads(200),
                         "a run at 200 px and one at 100 px": run_reads(200) + run_reads(100)}
+                made = clock_reads_of(twilk, before, runs["two runs at 200 px"])
                 print(f"  a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80: {which(made, runs)}")
                 if made != runs["two runs at 200 px"]:
                     wrong.append(f"a click at 150,100 of 200 x 150 during a run there: {which(made, runs)}")
@@ -154,7 +154,7 @@ class ReliabilityTest(DesktopTest):
                 twilk.wait_reads(before + cycle_reads(5))
                 for width, height in ((40, 30), (300, 250), (200, 150)):
                     desktop.x.resize(window, width, height)
-                twilk.wait_idle()
+                clock_reads_of(twilk, before, run_reads(1000))
                 stray = off_picture(desktop, window, 40, 0, 160, 150) + off_picture(desktop, window, 0, 30, 40, 120)
                 print(f"  shrunk and enlarged during a run: {len(stray)} sampled pixels beyond 40 x 30 are not the photograph")
                 if stray:
@@ -355,11 +355,10 @@ def memory_over_twenty_runs(desktop, twilk):
     check(last_rss - first_rss <= 1024, f"memory grew by {last_rss - first_rss} KiB from run 1 to run 20")
 
 
-def clock_reads_of(twilk, before):
-    """Waits for the runs started since `before` to be over; returns the clock reads they made."""
-    twilk.wait_reads(before + 1)
-    twilk.wait_idle()
-    return twilk.reads() - before
+def clock_reads_of(twilk, before, expected):
+    """Waits for the runs started since the count was `before` to be over, expecting them to make
+    `expected` clock reads (or to stop short of that); returns the reads they made."""
+    return twilk.settle(before + expected) - before
 
 
 def which(made, outcomes):
@@ -433,9 +432,9 @@ def hidden(desktop, twilk):
     clicks = 30
     for x in range(4, 4 + 6 * clicks, 6):
         desktop.x.clicks([(x0 + x, y0 + 75)])
-    made = clock_reads_of(twilk, before)
     outcomes = {f"{clicks} runs of one cycle": clicks * run_reads(0), f"{clicks} runs at 200 px": clicks * run_reads(200),
                 "the clicks dropped": 0}
+    made = clock_reads_of(twilk, before, outcomes[f"{clicks} runs of one cycle"])
     check(made == outcomes[f"{clicks} runs of one cycle"], f"{clicks} clicks while hidden: {which(made, outcomes)}")
     desktop.x.set_hidden(twilk.window, False)
     return f"hidden: {clicks} clicks made {clicks} runs of one cycle; shown again"
@@ -455,9 +454,8 @@ def unmapped(desktop, twilk):
     before = twilk.reads()
     # Nobody can click a window that is not there: these land on the root window.
     desktop.x.clicks([(x + 100, y + 75)])
-    time.sleep(0.3)
-    twilk.wait_idle()
-    made = twilk.reads() - before
+    # Were there a run, its first read would come; the wait ends once none has for a while.
+    made = clock_reads_of(twilk, before, 1)
     check(made == 0, f"a click where the unmapped window was made {made} clock reads")
     desktop.x.map(twilk.window)
     poll("the window to be mapped again", lambda: desktop.x.geometry(twilk.window)[4], 10)
