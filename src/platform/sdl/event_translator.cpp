@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "platform/sdl/xsettings.h"
+#include "platform/sdl/x11/settings.h"
 
 namespace twilk {
 namespace {

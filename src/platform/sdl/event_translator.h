@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "forms/port.h"
-#include "platform/sdl/x11_window.h"
+#include "platform/sdl/x11/window.h"
 
 namespace twilk {
 

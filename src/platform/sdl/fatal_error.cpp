@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "platform/sdl/window_class.h"
-#include "platform/sdl/x11_message_box.h"
+#include "platform/sdl/x11/message_box.h"
 
 namespace twilk {
 namespace {

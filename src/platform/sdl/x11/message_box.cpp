@@ -8,7 +8,7 @@
 #include <X11/keysym.h>
 #undef Status
 
-#include "platform/sdl/x11_message_box.h"
+#include "platform/sdl/x11/message_box.h"
 
 #include <errno.h>  // program_invocation_short_name
 #include <unistd.h>

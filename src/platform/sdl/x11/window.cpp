@@ -8,7 +8,7 @@
 #include <X11/Xutil.h>
 #undef Status
 
-#include "platform/sdl/x11_window.h"
+#include "platform/sdl/x11/window.h"
 
 #include <string>
 #include <vector>
