@@ -1,13 +1,4 @@
 // The fatal-error box on X11: its layout, its drawing, and the few events that close it.
-//
-// Xlib defines macros (Status, None, Bool...) that clash with the program's names, so it is
-// included before anything else and its Status is dropped once its declarations are read.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#undef Status
-
 #include "platform/sdl/x11/message_box.h"
 
 #include <errno.h>  // program_invocation_short_name
@@ -16,6 +7,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
 namespace {

@@ -1,17 +1,12 @@
 // The X11 side of the window: its icons, and the X events SDL passes through.
-//
-// Xlib defines macros (Status, None, Bool...) that clash with the program's names, so it is
-// included before anything else and its Status is dropped once its declarations are read.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xproto.h>
-#include <X11/Xutil.h>
-#undef Status
-
 #include "platform/sdl/x11/window.h"
+
+#include <SDL.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
 namespace {

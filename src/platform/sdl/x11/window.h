@@ -1,7 +1,7 @@
 // The window's X11 side: the icons SDL cannot set, the desktop's settings, and the X events SDL
 // passes through that carry what SDL's own events lose (when a button was pressed, which rectangle
-// was exposed, every size the window went through and in what order). Only this file and its .cpp
-// see Xlib.
+// was exposed, every size the window went through and in what order). Xlib stays out of this
+// header, which the rest of the port includes.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,9 @@ class X11Window {
  public:
   // Nothing when the window is not on X11 (another video driver).
   static Result<std::optional<X11Window>> Of(SDL_Window* window);
+
+  // The X window's id.
+  unsigned long id() const { return window_; }
 
   // Gives the window manager every image, where SDL would give it only one.
   Status SetIcons(std::span<const IconImage> images);
