@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/x11/error_trap.h"
 #include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
@@ -122,36 +123,6 @@ Area Placement(Display* display, Window parent, int width, int height) {
   return {box_x, box_y, width, height};
 }
 
-// Xlib reports errors through one handler for the whole process. While the box is up, errors on
-// its own connection are noted (a focus request can lose a race with the window manager); those of
-// any other connection go where they went before.
-Display* box_display = nullptr;
-bool box_error = false;
-XErrorHandler handler_before_box = nullptr;
-
-int NoteBoxError(Display* display, XErrorEvent* event) {
-  if (display == box_display) {
-    box_error = true;
-    return 0;
-  }
-  return handler_before_box != nullptr ? handler_before_box(display, event) : 0;
-}
-
-class ErrorsNoted {
- public:
-  explicit ErrorsNoted(Display* display) {
-    box_display = display;
-    box_error = false;
-    handler_before_box = XSetErrorHandler(NoteBoxError);
-  }
-  ~ErrorsNoted() {
-    XSetErrorHandler(handler_before_box);
-    box_display = nullptr;
-  }
-  ErrorsNoted(const ErrorsNoted&) = delete;
-  ErrorsNoted& operator=(const ErrorsNoted&) = delete;
-};
-
 class Box {
  public:
   Box(Display* display, const X11MessageBox& box);
@@ -172,6 +143,9 @@ class Box {
   bool ClosesBox(const XEvent& event);
 
   Display* display_;
+  // Errors on the box's own connection are noted (a focus request can lose a race with the window
+  // manager), not left to end the program.
+  XErrorTrap errors_;
   Window root_;
   Window parent_;
   GC gc_;
@@ -193,6 +167,7 @@ class Box {
 
 Box::Box(Display* display, const X11MessageBox& box)
     : display_(display),
+      errors_(display),
       root_(DefaultRootWindow(display)),
       parent_(box.transient_for),
       gc_(XCreateGC(display, DefaultRootWindow(display), 0, nullptr)),
@@ -250,7 +225,6 @@ Box::~Box() {
     XFreeFontInfo(nullptr, font_, 1);
   }
   XFreeGC(display_, gc_);
-  XSync(display_, False);
 }
 
 void Box::SetProperties(const X11MessageBox& box, const Area& area) {
@@ -311,8 +285,7 @@ void Box::SetProperties(const X11MessageBox& box, const Area& area) {
 
 bool Box::Shown() {
   if (font_ == nullptr || window_ == 0) return false;
-  XSync(display_, False);
-  return !box_error;
+  return errors_.Error() == Success;
 }
 
 // Asked for once the box is on the screen: a window manager that leaves new windows unfocused
@@ -416,7 +389,6 @@ X11BoxOutcome ShowX11MessageBox(const X11MessageBox& box) {
   if (display == nullptr) return X11BoxOutcome::Unavailable;
   X11BoxOutcome outcome = X11BoxOutcome::Unavailable;
   {
-    ErrorsNoted errors(display);
     Box shown(display, box);
     if (shown.Shown()) {
       shown.WaitUntilDismissed();

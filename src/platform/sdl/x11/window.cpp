@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/x11/error_trap.h"
 #include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
@@ -13,46 +14,20 @@ namespace {
 
 Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
 
-// Xlib reports request errors later, through a process-wide handler; requests made under this
-// guard are synchronised so that their error, if any, is caught here.
-int last_x_error = 0;
-int RememberXError(Display*, XErrorEvent* event) {
-  last_x_error = event->error_code;
-  return 0;
-}
-
 template <typename Requests>
 Status Checked(Display* display, const char* what, Requests&& requests) {
-  XSync(display, False);  // errors of earlier requests are not ours to report
-  last_x_error = 0;
-  const XErrorHandler previous = XSetErrorHandler(RememberXError);
-  const bool sent = requests();
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (!sent) return RunError{error::kDeviceError, std::string(what) + ": the X server refused the request"};
-  if (last_x_error == 0) return {};
+  XErrorTrap trap(display);
+  if (!requests()) return RunError{error::kDeviceError, std::string(what) + ": the X server refused the request"};
+  const int error = trap.Error();
+  if (error == Success) return {};
   char text[256] = {};
-  XGetErrorText(display, last_x_error, text, sizeof text);
+  XGetErrorText(display, error, text, sizeof text);
   return RunError{error::kDeviceError, std::string(what) + ": " + text};
-}
-
-XErrorHandler xlib_handler = nullptr;
-
-int ToleratingWakeUps(Display* display, XErrorEvent* event) {
-  // SDL sends its wake-up on a connection of its own, which can reach the server after the
-  // window it names was destroyed on the main one: harmless once the window is closing.
-  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
-  return xlib_handler != nullptr ? xlib_handler(display, event) : 0;
 }
 
 PointerButton ButtonOf(unsigned int button) { return button == Button1 ? PointerButton::Primary : PointerButton::Other; }
 
 }  // namespace
-
-void TolerateWakeUpsAfterClose() {
-  const XErrorHandler previous = XSetErrorHandler(ToleratingWakeUps);
-  if (previous != ToleratingWakeUps) xlib_handler = previous;
-}
 
 Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
