@@ -1,4 +1,4 @@
-// The X11 side of the window: its icons, and the X events SDL passes through.
+// The X11 side of the window: what SDL cannot set up, and the desktop's settings.
 #include "platform/sdl/x11/window.h"
 
 #include <SDL.h>
@@ -24,8 +24,6 @@ Status Checked(Display* display, const char* what, Requests&& requests) {
   XGetErrorText(display, error, text, sizeof text);
   return RunError{error::kDeviceError, std::string(what) + ": " + text};
 }
-
-PointerButton ButtonOf(unsigned int button) { return button == Button1 ? PointerButton::Primary : PointerButton::Other; }
 
 }  // namespace
 
@@ -133,33 +131,6 @@ std::vector<std::uint8_t> X11Window::DesktopSettings() const {
   });
   if (!read.ok()) return {};
   return settings;
-}
-
-std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
-  if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  const XEvent& event = message.msg.x11.event;
-  switch (event.type) {
-    case ButtonPress:
-    case ButtonRelease: {
-      const XButtonEvent& button = event.xbutton;
-      // Buttons 4 to 7 are the wheel's steps, not presses.
-      if (button.window != window_ || (button.button >= 4 && button.button <= 7)) return std::nullopt;
-      return PointerInput{event.type == ButtonPress, ButtonOf(button.button), static_cast<std::uint32_t>(button.time),
-                          button.x, button.y, DoubleClickJudgement::ByTimeAndDistance, std::nullopt};
-    }
-    case Expose: {
-      const XExposeEvent& expose = event.xexpose;
-      if (expose.window != window_) return std::nullopt;
-      return ExposeInput{{expose.x, expose.y, expose.width, expose.height}};
-    }
-    case ConfigureNotify: {
-      const XConfigureEvent& configure = event.xconfigure;
-      if (configure.window != window_) return std::nullopt;
-      return SizeInput{configure.width, configure.height};
-    }
-    default:
-      return std::nullopt;
-  }
 }
 
 }  // namespace twilk
