@@ -1,6 +1,7 @@
 // The fatal-error box's layout, measured with a font like the "fixed" one every X server has
 // built in (6 x 13 pixels a glyph): how the message breaks into lines, what shows of text the font
-// lacks, and where the box goes on screens and over windows of every kind.
+// lacks, how wide the title makes the box, and where it goes on screens and over windows of every
+// kind.
 #include "platform/sdl/x11/message_box_layout.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,13 @@ std::u16string Words16(int count) {
   return std::u16string(words.begin(), words.end());
 }
 
+const char kTitle[] = "VESTRAN TWILK";
 const char kShort[] = "Run-time error '53':\n\nFile not found";
+const std::string kLongTitle(50, 'T');
 
 struct LayoutCase {
   std::string name;
+  std::string title;
   std::string message;
   Rect screen;
   std::optional<Rect> parent;
@@ -68,7 +72,7 @@ class MessageBoxLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MessageBoxLayoutTest, LinesSizeAndPlace) {
   const LayoutCase& c = GetParam();
-  const MessageBoxLayout layout = LayOutMessageBox(c.message, c.font, c.screen, c.parent);
+  const MessageBoxLayout layout = LayOutMessageBox(c.title, c.message, c.font, c.screen, c.parent);
 
   std::vector<std::u16string> lines;
   for (const BoxText& line : layout.lines) lines.push_back(line.glyphs);
@@ -100,36 +104,43 @@ TEST_P(MessageBoxLayoutTest, LinesSizeAndPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, MessageBoxLayoutTest,
     ::testing::Values(
-        // Narrow text: the box's least width; the blank line kept.
-        LayoutCase{"Short", kShort, kScreen, std::nullopt, {u"Run-time error '53':", u"", u"File not found"},
-                   {700, 551, 200, 98}},
-        LayoutCase{"EndingInANewLine", "One\nTwo\n", kScreen, std::nullopt, {u"One", u"Two", u""}, {700, 551, 200, 98}},
+        // Narrow text: as wide as the title needs in a window manager's font twice as wide as the
+        // box's (13 glyphs of 12 pixels) and its buttons (128 pixels); the blank line kept.
+        LayoutCase{"Short", kTitle, kShort, kScreen, std::nullopt, {u"Run-time error '53':", u"", u"File not found"},
+                   {658, 551, 284, 98}},
+        LayoutCase{"EndingInANewLine", kTitle, "One\nTwo\n", kScreen, std::nullopt, {u"One", u"Two", u""},
+                   {658, 551, 284, 98}},
+        LayoutCase{"LongTitle", kLongTitle, kShort, kScreen, std::nullopt,
+                   {u"Run-time error '53':", u"", u"File not found"}, {436, 551, 728, 98}},
+        LayoutCase{"TitleWiderThanTheScreen", kLongTitle, kShort, {0, 0, 640, 480}, std::nullopt,
+                   {u"Run-time error '53':", u"", u"File not found"}, {0, 191, 640, 98}},
         // Broken at the last space within 80 glyphs.
-        LayoutCase{"Long", Words(20), kScreen, std::nullopt, {Words16(8), Words16(8), Words16(4)},
+        LayoutCase{"Long", kTitle, Words(20), kScreen, std::nullopt, {Words16(8), Words16(8), Words16(4)},
                    {551, 551, 498, 98}},
         // A word wider than 80 glyphs is cut where the line is full.
-        LayoutCase{"OneLongWord", std::string(100, 'x'), kScreen, std::nullopt,
+        LayoutCase{"OneLongWord", kTitle, std::string(100, 'x'), kScreen, std::nullopt,
                    {std::u16string(80, u'x'), std::u16string(20, u'x')}, {548, 557, 504, 85}},
         // The euro sign is beyond Latin-1, the face beyond 16 bits; a stray continuation byte
         // is malformed: each shows as '?'.
-        LayoutCase{"NonAscii", "Größe: € 5 😀 \x80", kScreen, std::nullopt, {u"Größe: ? 5 ? ?"}, {700, 564, 200, 72}},
-        LayoutCase{"NonAsciiInAFontByRowAndColumn", "Größe: € 5 😀 \x80", kScreen, std::nullopt,
-                   {u"Größe: € 5 ? ?"}, {700, 564, 200, 72}, MatrixFont()},
+        LayoutCase{"NonAscii", kTitle, "Größe: € 5 😀 \x80", kScreen, std::nullopt, {u"Größe: ? 5 ? ?"},
+                   {658, 564, 284, 72}},
+        LayoutCase{"NonAsciiInAFontByRowAndColumn", kTitle, "Größe: € 5 😀 \x80", kScreen, std::nullopt,
+                   {u"Größe: € 5 ? ?"}, {658, 564, 284, 72}, MatrixFont()},
         // Lines of 52 pixels at most (the screen less four margins), and a box larger than the
-        // screen in its top left corner.
-        LayoutCase{"TinyScreen", "Run-time error '7':\nOut of memory", {0, 0, 100, 80}, std::nullopt,
+        // screen in its top left corner: no wider for the title than the screen.
+        LayoutCase{"TinyScreen", kTitle, "Run-time error '7':\nOut of memory", {0, 0, 100, 80}, std::nullopt,
                    {u"Run-time", u"error", u"'7':", u"Out of", u"memory"}, {0, 0, 200, 124}},
         // Over the window where it is on the screen, else in the screen's middle.
-        LayoutCase{"ParentOnScreen", kShort, kScreen, Rect{100, 200, 640, 480},
-                   {u"Run-time error '53':", u"", u"File not found"}, {320, 391, 200, 98}},
-        LayoutCase{"ParentOffScreen", kShort, kScreen, Rect{-2000, -2000, 640, 480},
-                   {u"Run-time error '53':", u"", u"File not found"}, {700, 551, 200, 98}},
-        LayoutCase{"ParentHalfOffScreen", kShort, kScreen, Rect{-320, 100, 640, 480},
-                   {u"Run-time error '53':", u"", u"File not found"}, {60, 291, 200, 98}},
-        LayoutCase{"ParentInTheScreensCorner", kShort, kScreen, Rect{1500, 1150, 640, 480},
-                   {u"Run-time error '53':", u"", u"File not found"}, {1400, 1102, 200, 98}},
-        LayoutCase{"ParentLargerThanTheScreen", kShort, kScreen, Rect{10, 30, 65535, 65535},
-                   {u"Run-time error '53':", u"", u"File not found"}, {705, 566, 200, 98}}),
+        LayoutCase{"ParentOnScreen", kTitle, kShort, kScreen, Rect{100, 200, 640, 480},
+                   {u"Run-time error '53':", u"", u"File not found"}, {278, 391, 284, 98}},
+        LayoutCase{"ParentOffScreen", kTitle, kShort, kScreen, Rect{-2000, -2000, 640, 480},
+                   {u"Run-time error '53':", u"", u"File not found"}, {658, 551, 284, 98}},
+        LayoutCase{"ParentHalfOffScreen", kTitle, kShort, kScreen, Rect{-320, 100, 640, 480},
+                   {u"Run-time error '53':", u"", u"File not found"}, {18, 291, 284, 98}},
+        LayoutCase{"ParentInTheScreensCorner", kTitle, kShort, kScreen, Rect{1500, 1150, 640, 480},
+                   {u"Run-time error '53':", u"", u"File not found"}, {1316, 1102, 284, 98}},
+        LayoutCase{"ParentLargerThanTheScreen", kTitle, kShort, kScreen, Rect{10, 30, 65535, 65535},
+                   {u"Run-time error '53':", u"", u"File not found"}, {663, 566, 284, 98}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 }  // namespace

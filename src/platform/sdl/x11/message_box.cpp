@@ -129,7 +129,7 @@ Box::Box(Display* display, const X11MessageBox& box)
   if (XAllocColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &grey) != 0) face_pixel_ = grey.pixel;
 
   const Rect screen{0, 0, DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
-  layout_ = LayOutMessageBox(box.message, MeasuresOf(font_), screen, PlaceOf(display_, parent_));
+  layout_ = LayOutMessageBox(box.title, box.message, MeasuresOf(font_), screen, PlaceOf(display_, parent_));
   const Rect& area = layout_.box;
   const Rect& button = layout_.button;
 

@@ -12,6 +12,12 @@ constexpr int kButtonPaddingY = 5;
 constexpr int kButtonMinWidth = 75;
 constexpr int kBoxMinWidth = 200;
 constexpr int kWrapColumns = 80;  // of the font's widest glyph
+// The window manager draws the title in a font of its own, usually larger than the core font, and
+// cuts it short ("VESTR... TWILK") where the box is too narrow: the box is made wide enough for the
+// title in a font twice as wide as its own, with room beside it for the title bar's buttons (four
+// of about 24 pixels, and the frame's edges). Never wider than the screen for the title's sake.
+constexpr int kTitleFontScale = 2;
+constexpr int kTitleBarButtons = 128;
 
 // The message's own lines, each broken at its last space before `max_width` (or anywhere, when a
 // word alone is wider).
@@ -88,7 +94,8 @@ std::u16string GlyphsOf(const BoxFont& font, std::u32string_view text) {
   return glyphs;
 }
 
-MessageBoxLayout LayOutMessageBox(std::string_view message, const BoxFont& font, Rect screen, std::optional<Rect> parent) {
+MessageBoxLayout LayOutMessageBox(std::string_view title, std::string_view message, const BoxFont& font, Rect screen,
+                                  std::optional<Rect> parent) {
   MessageBoxLayout layout;
   const int line_height = font.ascent + font.descent;
   const int wrap_width = std::max(font.widest, std::min(kWrapColumns * font.widest, screen.width - 4 * kMargin));
@@ -104,7 +111,9 @@ MessageBoxLayout LayOutMessageBox(std::string_view message, const BoxFont& font,
   const int ok_width = font.width(ok);
   const int button_width = std::max(kButtonMinWidth, ok_width + 2 * kButtonPaddingX);
   const int button_height = line_height + 2 * kButtonPaddingY;
-  const int width = std::max({kBoxMinWidth, text_width + 2 * kMargin, button_width + 2 * kMargin});
+  const int title_width =
+      std::min(screen.width, kTitleFontScale * font.width(GlyphsOf(font, DecodeUtf8(title))) + kTitleBarButtons);
+  const int width = std::max({kBoxMinWidth, text_width + 2 * kMargin, button_width + 2 * kMargin, title_width});
   const int height = kMargin + static_cast<int>(layout.lines.size()) * line_height + kMargin + button_height + kMargin;
   layout.button = {(width - button_width) / 2, height - kMargin - button_height, button_width, button_height};
   layout.label = {ok, (button_width - ok_width) / 2, (button_height - line_height) / 2 + font.ascent};

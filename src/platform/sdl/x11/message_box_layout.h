@@ -47,8 +47,10 @@ std::u32string DecodeUtf8(std::string_view text);
 // The font's glyphs for `text`: what it does not cover is shown as '?', which every font has.
 std::u16string GlyphsOf(const BoxFont& font, std::u32string_view text);
 
-// The box for `message` (UTF-8, lines separated by '\n' and broken further where too wide) on
-// `screen` (at 0,0), over `parent` (where that window is on the screen) if it has one.
-MessageBoxLayout LayOutMessageBox(std::string_view message, const BoxFont& font, Rect screen, std::optional<Rect> parent);
+// The box titled `title` for `message` (both UTF-8; the message's lines separated by '\n' and
+// broken further where too wide) on `screen` (at 0,0), over `parent` (where that window is on the
+// screen) if it has one. It is wide enough for the title as the window manager shows it.
+MessageBoxLayout LayOutMessageBox(std::string_view title, std::string_view message, const BoxFont& font, Rect screen,
+                                  std::optional<Rect> parent);
 
 }  // namespace twilk
