@@ -87,7 +87,7 @@ class TimedPort final : public twilk::Port {
 int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
-  MessageBoxReporter reporter;
+  MessageBoxReporter reporter(VestranDescription().icon);
   SdlPort port(reporter);
   TimedPort timed(port, watch);
   auto loop = FormLoop::Open(VestranDescription(), timed);

@@ -31,7 +31,7 @@ int RunForm(const FormDescription& description, const ClickHandler& on_click, Fa
 }
 
 int RunOnPlatform(const FormDescription& description, const ClickHandler& on_click) {
-  MessageBoxReporter reporter;
+  MessageBoxReporter reporter(description.icon);
   return RunForm(description, on_click, reporter);
 }
 

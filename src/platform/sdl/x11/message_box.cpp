@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/x11/error_trap.h"
+#include "platform/sdl/x11/icon.h"
 #include "platform/sdl/x11/message_box_layout.h"
 #include "platform/sdl/x11/xlib.h"
 
@@ -205,6 +206,8 @@ void Box::SetProperties(const X11MessageBox& box) {
   const Atom dialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
   XChangeProperty(display_, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&dialog), 1);
+  // Task bars and window switchers show whose box it is by the program's icon.
+  if (!box.icon.empty()) SetNetWmIcon(display_, window_, box.icon);
   XSetWMProtocols(display_, window_, &wm_delete_window_, 1);
   if (parent_ != 0) {
     // The window behind it no longer answers: the box is modal to it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/x11/error_trap.h"
+#include "platform/sdl/x11/icon.h"
 #include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
@@ -40,22 +41,8 @@ Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
 }
 
 Status X11Window::SetIcons(std::span<const IconImage> images) {
-  // _NET_WM_ICON is width, height and the pixels of each image in turn, as 32-bit CARDINALs,
-  // which Xlib takes as longs.
-  std::vector<unsigned long> data;
-  for (const IconImage& image : images) {
-    data.push_back(static_cast<unsigned long>(image.width));
-    data.push_back(static_cast<unsigned long>(image.height));
-    data.insert(data.end(), image.pixels.begin(), image.pixels.end());
-  }
   Display* display = AsDisplay(display_);
-  return Checked(display, "Cannot set the window's icon", [&] {
-    const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
-    if (net_wm_icon == None) return false;
-    XChangeProperty(display, window_, net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-    return true;
-  });
+  return Checked(display, "Cannot set the window's icon", [&] { return SetNetWmIcon(display, window_, images); });
 }
 
 Status X11Window::SetClass(const char* class_name) {
