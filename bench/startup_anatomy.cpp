@@ -102,7 +102,7 @@ class TimedPort final : public twilk::Port {
 int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
-  MessageBoxReporter reporter;
+  MessageBoxReporter reporter(VestranDescription().icon);
   SdlResources resources;
   SdlPort port(reporter);
   TimedResources timed_resources(resources, watch);

@@ -19,13 +19,6 @@
 //
 // Prints one JSON object:
 //   {"anatomy": [{...}, ...], "start_ms": [...], "runs": [{...}, ...], "reference_cpu_ms": [...]}.
-// The program's headers come first: Xlib defines Status as a macro.
-#include "platform/sdl/sdl_picture.h"
-#include "app/vestran.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -43,6 +36,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/vestran.h"
+#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/x11/xlib.h"
 
 extern char** environ;
 

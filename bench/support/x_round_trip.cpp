@@ -1,8 +1,8 @@
 #include "support/x_round_trip.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk::bench {
 

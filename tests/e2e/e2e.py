@@ -27,6 +27,13 @@ from facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HE
 RING_TOLERANCE = 8
 # Lines of text start at the last circle's centre and run down from it, up to seven of them.
 TEXT_ROWS = range(HEIGHT // 2 - 4, HEIGHT // 2 + 8 * 26)
+# The error box draws in the X server's built-in "fixed" font, 6 pixels a character. A window
+# manager draws its title in a font of its own: one up to twice as wide is allowed for, and 128
+# pixels of title-bar buttons beside it, so that the title shows whole.
+BOX_TITLE_CHARACTER_WIDTH = 2 * 6
+BOX_TITLE_BAR_BUTTONS = 128
+# The images in twilk.ico, which every window of the program carries.
+ICON_SIZES = [(32, 32), (16, 16)]
 
 
 def rings_on_middle_row(shot):
@@ -98,7 +105,7 @@ class EndToEndTest(SessionTest):
         check(bypass in (None, "0"), f"_NET_WM_BYPASS_COMPOSITOR = {bypass}")
 
         icons = parse_net_wm_icon(self.desktop, twilk.window)
-        check([(w, h) for w, h, _ in icons] == [(32, 32), (16, 16)], f"icon sizes {[(w, h) for w, h, _ in icons]}")
+        check([(w, h) for w, h, _ in icons] == ICON_SIZES, f"icon sizes {[(w, h) for w, h, _ in icons]}")
         for index, (w, h, argb) in enumerate(icons):
             expected = decode_icon_rgba(index, w, h)
             mismatched = [i for i, (value, (r, g, b, a)) in enumerate(zip(argb, expected))
@@ -304,8 +311,8 @@ class EndToEndTest(SessionTest):
     @on_desktop(font_path="built-ins")  # only the fonts built into every X server
     def test_error_box(self):
         """The fatal-error box on an X server with only its built-in fonts and no helper program: it
-        shows the title and the text, says whose it is, takes the focus, and each way of dismissing
-        it ends the program with status 1."""
+        shows the title and the text, is wide enough for the title, says whose it is and carries its
+        icon, takes the focus, and each way of dismissing it ends the program with status 1."""
         cases = [(no_font, press_key("Return")), (no_font, press_key("Escape")), (no_font, click_ok),
                  (no_font, close_button), (too_large, click_ok)]
         desktop = self.desktop
@@ -320,6 +327,10 @@ class EndToEndTest(SessionTest):
                 check(desktop.window_class(box) == ("twilk", APP_ID), f"{what}: WM_CLASS {desktop.window_class(box)}")
                 check(desktop.property(box, "_NET_WM_PID") == str(twilk.process.pid),
                       f"{what}: _NET_WM_PID {desktop.property(box, '_NET_WM_PID')}, not {twilk.process.pid}")
+                icons = parse_net_wm_icon(desktop, box)
+                check([(w, h) for w, h, _ in icons] == ICON_SIZES, f"{what}: icon sizes {[(w, h) for w, h, _ in icons]}")
+                check(not parent or icons == parse_net_wm_icon(desktop, parent),
+                      f"{what}: the box's icon differs from its window's")
                 transient_for = re.findall(r"0x[0-9a-f]+", desktop.property(box, "WM_TRANSIENT_FOR") or "")
                 check([int(w, 16) for w in transient_for] == ([parent] if parent else []),
                       f"{what}: WM_TRANSIENT_FOR {transient_for}")
@@ -327,6 +338,8 @@ class EndToEndTest(SessionTest):
                 _, _, screen_width, screen_height, _ = desktop.x.geometry(desktop.x.root)
                 check(0 <= x and 0 <= y and x + width <= screen_width and y + height <= screen_height,
                       f"{what}: the box at {x},{y} {width} x {height} is not wholly on the screen")
+                title_width = len(TITLE) * BOX_TITLE_CHARACTER_WIDTH + BOX_TITLE_BAR_BUTTONS
+                check(width >= title_width, f"{what}: the box is {width} pixels wide, its title needs {title_width}")
                 # The text above the button: at least a few pixels for each character.
                 buttons = desktop.x.children(box)
                 text_height = desktop.x.geometry(buttons[0])[1] - y if buttons else height

@@ -5,12 +5,25 @@
 #include <SDL.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "forms/port.h"
-#include "platform/sdl/x11_window.h"
+#include "platform/sdl/x11/window.h"
 
 namespace twilk {
+
+// Where the window's presses, exposures and sizes are read from: the one part of the translation
+// that depends on the window system.
+class WindowInputReader {
+ public:
+  virtual ~WindowInputReader() = default;
+  // Appends the press, exposure or size `event` tells of, if any, to `inputs`. No size is passed
+  // on while the window is `minimised`: its size comes back with the restore.
+  virtual void Read(const SDL_Event& event, bool minimised, std::deque<RawInput>& inputs) = 0;
+  // The window's size as of the event being translated.
+  virtual SizeInput WindowSize() const = 0;
+};
 
 class EventTranslator {
  public:
@@ -25,17 +38,11 @@ class EventTranslator {
   DoubleClickLimits double_click_limits() const { return double_click_limits_; }
 
  private:
-  void Size(const SizeInput& input, std::deque<RawInput>& inputs);
   void OnWindowEvent(const SDL_WindowEvent& event, std::deque<RawInput>& inputs);
-  // The window's size as of the event being translated.
-  SizeInput WindowSize() const;
 
-  SDL_Window* window_;
   Uint32 window_id_;
-  std::optional<X11Window> x11_;
   DoubleClickLimits double_click_limits_;
-  // With X11, the size the X events have reached (SDL's own is already that of the latest one).
-  SizeInput size_;
+  std::unique_ptr<WindowInputReader> reader_;
   bool minimised_ = false;
 };
 

@@ -1,27 +1,23 @@
 // The box that shows the fatal-error message: the program's own on X11, SDL's elsewhere.
-//
-// SDL_syswm.h brings in Xlib, whose Status macro clashes with the program's: it is included first
-// and the macro dropped.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#undef Status
-
 #include "platform/sdl/fatal_error.h"
+
+#include <SDL.h>
 
 #include <cstdio>
 
+#include "forms/ico_decoder.h"
 #include "platform/sdl/window_class.h"
-#include "platform/sdl/x11_message_box.h"
+#include "platform/sdl/x11/message_box.h"
+#include "platform/sdl/x11/window.h"
 
 namespace twilk {
 namespace {
 
-unsigned long X11WindowOf(SDL_Window* window) {
-  if (window == nullptr) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
+// The X window the box belongs to, or 0 when there is none on X11 (the box is shown all the same).
+unsigned long TransientFor(SDL_Window* parent) {
+  if (parent == nullptr) return 0;
+  const Result<std::optional<X11Window>> x11 = X11Window::Of(parent);
+  return x11.ok() && x11.value() ? x11.value()->id() : 0;
 }
 
 }  // namespace
@@ -29,7 +25,11 @@ unsigned long X11WindowOf(SDL_Window* window) {
 void MessageBoxReporter::Show(std::string_view title, std::string_view message, SDL_Window* parent) {
   // SDL's box on X11 needs a helper program (zenity) or X fonts beyond the built-in ones, either
   // of which a fresh machine may lack; the program's own needs neither.
-  if (ShowX11MessageBox({title, message, kWindowClass, X11WindowOf(parent)}) == X11BoxOutcome::Dismissed) return;
+  // An icon that will not decode leaves the box without one: the message matters more.
+  const Result<std::vector<IconImage>> icon = DecodeIco(icon_);
+  const X11MessageBox x11_box{title, message, kWindowClass, TransientFor(parent),
+                              icon.ok() ? std::span<const IconImage>(icon.value()) : std::span<const IconImage>()};
+  if (ShowX11MessageBox(x11_box) == X11BoxOutcome::Dismissed) return;
   const std::string title_text(title);
   const std::string message_text(message);
   const SDL_MessageBoxButtonData ok = {

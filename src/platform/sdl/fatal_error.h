@@ -1,6 +1,8 @@
 // The box that shows the fatal-error path's message.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,14 @@ class FatalErrorReporter {
 // box can be shown (no display), it says why on stderr and returns at once.
 class MessageBoxReporter final : public FatalErrorReporter {
  public:
+  // `icon` is the program's .ico file, which the Xlib box carries as its window does; it must
+  // outlive the reporter.
+  explicit MessageBoxReporter(std::span<const std::uint8_t> icon) : icon_(icon) {}
+
   void Show(std::string_view title, std::string_view message, SDL_Window* parent) override;
+
+ private:
+  std::span<const std::uint8_t> icon_;
 };
 
 }  // namespace twilk

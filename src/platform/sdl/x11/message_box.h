@@ -3,7 +3,10 @@
 // shows wherever the program's window could have.
 #pragma once
 
+#include <span>
 #include <string_view>
+
+#include "forms/ico_decoder.h"
 
 namespace twilk {
 
@@ -12,6 +15,7 @@ struct X11MessageBox {
   std::string_view message;  // UTF-8, lines separated by '\n'
   std::string_view window_class;
   unsigned long transient_for = 0;  // the X window the box belongs to, or 0
+  std::span<const IconImage> icon;  // the program's, as its window has it; none when empty
 };
 
 enum class X11BoxOutcome {

@@ -1,27 +1,19 @@
-// The window's X11 side: the icons SDL cannot set, the desktop's settings, and the X events SDL
-// passes through that carry what SDL's own events lose (when a button was pressed, which rectangle
-// was exposed, every size the window went through and in what order). Only this file and its .cpp
-// see Xlib.
+// The window's X11 side: the icons, class and placement SDL cannot set, and the desktop's
+// settings. (The X events SDL passes through are read by X11InputReader.) Xlib stays out of this
+// header, which the rest of the port includes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <variant>
 #include <vector>
 
 #include "forms/ico_decoder.h"
-#include "forms/port.h"
-#include "surface/pixel_buffer.h"
+#include "surface/status.h"
 
 struct SDL_Window;
-struct SDL_SysWMmsg;
 
 namespace twilk {
-
-// Presses and releases carry the X server's timestamp; sizes are the window's as the X server set
-// it (SDL keeps only the latest of these).
-using X11Input = std::variant<PointerInput, ExposeInput, SizeInput>;
 
 // Installs, before the display is opened, the X error handler the program keeps: it lets pass the
 // one error a closing window can leave behind (SDL's wake-up message reaching the window after it
@@ -32,6 +24,9 @@ class X11Window {
  public:
   // Nothing when the window is not on X11 (another video driver).
   static Result<std::optional<X11Window>> Of(SDL_Window* window);
+
+  // The X window's id.
+  unsigned long id() const { return window_; }
 
   // Gives the window manager every image, where SDL would give it only one.
   Status SetIcons(std::span<const IconImage> images);
@@ -44,8 +39,6 @@ class X11Window {
   Status LeavePlacementToWindowManager();
   // The raw XSETTINGS property of the window's screen; empty where no settings daemon runs.
   std::vector<std::uint8_t> DesktopSettings() const;
-  // The input in an X event SDL passed through, if it is one the window cares about.
-  std::optional<X11Input> Read(const SDL_SysWMmsg& message) const;
 
  private:
   X11Window(void* display, unsigned long window) : display_(display), window_(window) {}

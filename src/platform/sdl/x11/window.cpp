@@ -1,63 +1,32 @@
-// The X11 side of the window: its icons, and the X events SDL passes through.
-//
-// Xlib defines macros (Status, None, Bool...) that clash with the program's names, so it is
-// included before anything else and its Status is dropped once its declarations are read.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xproto.h>
-#include <X11/Xutil.h>
-#undef Status
+// The X11 side of the window: what SDL cannot set up, and the desktop's settings.
+#include "platform/sdl/x11/window.h"
 
-#include "platform/sdl/x11_window.h"
+#include <SDL.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/sdl/x11/error_trap.h"
+#include "platform/sdl/x11/icon.h"
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
 namespace {
 
 Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
 
-// Xlib reports request errors later, through a process-wide handler; requests made under this
-// guard are synchronised so that their error, if any, is caught here.
-int last_x_error = 0;
-int RememberXError(Display*, XErrorEvent* event) {
-  last_x_error = event->error_code;
-  return 0;
-}
-
 template <typename Requests>
 Status Checked(Display* display, const char* what, Requests&& requests) {
-  XSync(display, False);  // errors of earlier requests are not ours to report
-  last_x_error = 0;
-  const XErrorHandler previous = XSetErrorHandler(RememberXError);
-  const bool sent = requests();
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (!sent) return RunError{error::kDeviceError, std::string(what) + ": the X server refused the request"};
-  if (last_x_error == 0) return {};
+  XErrorTrap trap(display);
+  if (!requests()) return RunError{error::kDeviceError, std::string(what) + ": the X server refused the request"};
+  const int error = trap.Error();
+  if (error == Success) return {};
   char text[256] = {};
-  XGetErrorText(display, last_x_error, text, sizeof text);
+  XGetErrorText(display, error, text, sizeof text);
   return RunError{error::kDeviceError, std::string(what) + ": " + text};
 }
 
-XErrorHandler xlib_handler = nullptr;
-
-int ToleratingWakeUps(Display* display, XErrorEvent* event) {
-  // SDL sends its wake-up on a connection of its own, which can reach the server after the
-  // window it names was destroyed on the main one: harmless once the window is closing.
-  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
-  return xlib_handler != nullptr ? xlib_handler(display, event) : 0;
-}
-
-PointerButton ButtonOf(unsigned int button) { return button == Button1 ? PointerButton::Primary : PointerButton::Other; }
-
 }  // namespace
-
-void TolerateWakeUpsAfterClose() {
-  const XErrorHandler previous = XSetErrorHandler(ToleratingWakeUps);
-  if (previous != ToleratingWakeUps) xlib_handler = previous;
-}
 
 Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -72,22 +41,8 @@ Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
 }
 
 Status X11Window::SetIcons(std::span<const IconImage> images) {
-  // _NET_WM_ICON is width, height and the pixels of each image in turn, as 32-bit CARDINALs,
-  // which Xlib takes as longs.
-  std::vector<unsigned long> data;
-  for (const IconImage& image : images) {
-    data.push_back(static_cast<unsigned long>(image.width));
-    data.push_back(static_cast<unsigned long>(image.height));
-    data.insert(data.end(), image.pixels.begin(), image.pixels.end());
-  }
   Display* display = AsDisplay(display_);
-  return Checked(display, "Cannot set the window's icon", [&] {
-    const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
-    if (net_wm_icon == None) return false;
-    XChangeProperty(display, window_, net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-    return true;
-  });
+  return Checked(display, "Cannot set the window's icon", [&] { return SetNetWmIcon(display, window_, images); });
 }
 
 Status X11Window::SetClass(const char* class_name) {
@@ -163,33 +118,6 @@ std::vector<std::uint8_t> X11Window::DesktopSettings() const {
   });
   if (!read.ok()) return {};
   return settings;
-}
-
-std::optional<X11Input> X11Window::Read(const SDL_SysWMmsg& message) const {
-  if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  const XEvent& event = message.msg.x11.event;
-  switch (event.type) {
-    case ButtonPress:
-    case ButtonRelease: {
-      const XButtonEvent& button = event.xbutton;
-      // Buttons 4 to 7 are the wheel's steps, not presses.
-      if (button.window != window_ || (button.button >= 4 && button.button <= 7)) return std::nullopt;
-      return PointerInput{event.type == ButtonPress, ButtonOf(button.button), static_cast<std::uint32_t>(button.time),
-                          button.x, button.y, DoubleClickJudgement::ByTimeAndDistance, std::nullopt};
-    }
-    case Expose: {
-      const XExposeEvent& expose = event.xexpose;
-      if (expose.window != window_) return std::nullopt;
-      return ExposeInput{{expose.x, expose.y, expose.width, expose.height}};
-    }
-    case ConfigureNotify: {
-      const XConfigureEvent& configure = event.xconfigure;
-      if (configure.window != window_) return std::nullopt;
-      return SizeInput{configure.width, configure.height};
-    }
-    default:
-      return std::nullopt;
-  }
 }
 
 }  // namespace twilk

@@ -1,5 +1,5 @@
 // Reading the XSETTINGS property's bytes.
-#include "platform/sdl/xsettings.h"
+#include "platform/sdl/x11/settings.h"
 
 #include <cstddef>
 #include <optional>

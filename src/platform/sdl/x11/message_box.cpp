@@ -1,51 +1,22 @@
-// The fatal-error box on X11: its layout, its drawing, and the few events that close it.
-//
-// Xlib defines macros (Status, None, Bool...) that clash with the program's names, so it is
-// included before anything else and its Status is dropped once its declarations are read.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#undef Status
-
-#include "platform/sdl/x11_message_box.h"
+// The fatal-error box on X11: its window, its drawing, and the few events that close it.
+#include "platform/sdl/x11/message_box.h"
 
 #include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sdl/x11/error_trap.h"
+#include "platform/sdl/x11/icon.h"
+#include "platform/sdl/x11/message_box_layout.h"
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
 namespace {
 
-constexpr int kMargin = 12;
-constexpr int kButtonPaddingX = 16;
-constexpr int kButtonPaddingY = 5;
-constexpr int kButtonMinWidth = 75;
-constexpr int kBoxMinWidth = 200;
-constexpr int kWrapColumns = 80;  // of the font's widest glyph
 constexpr unsigned short kFaceGrey = 0xDDDD;
-
-// Malformed bytes become U+FFFD, one each.
-std::u32string CodePoints(std::string_view text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length != 0 && at + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + k]);
-      valid = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3F);
-    }
-    out.push_back(valid ? value : U'\uFFFD');
-    at += valid ? length : 1;
-  }
-  return out;
-}
 
 // WM_NAME's STRING type is Latin-1.
 std::string Latin1(std::u32string_view text) {
@@ -54,110 +25,47 @@ std::string Latin1(std::u32string_view text) {
   return out;
 }
 
-// A core font is indexed either linearly or by a row and a column; what it does not cover is
-// shown as '?', which every font has.
-std::vector<XChar2b> Glyphs(const XFontStruct& font, std::u32string_view text) {
-  const bool matrix = font.min_byte1 != 0 || font.max_byte1 != 0;
-  std::vector<XChar2b> glyphs;
-  glyphs.reserve(text.size());
-  for (char32_t c : text) {
-    const unsigned row = c >> 8;
-    const unsigned column = c & 0xFF;
-    const bool covered =
-        c <= 0xFFFF && (matrix ? row >= font.min_byte1 && row <= font.max_byte1 && column >= font.min_char_or_byte2 &&
-                                     column <= font.max_char_or_byte2
-                               : c >= font.min_char_or_byte2 && c <= font.max_char_or_byte2);
-    glyphs.push_back(covered ? XChar2b{static_cast<unsigned char>(row), static_cast<unsigned char>(column)}
-                             : XChar2b{0, '?'});
+// A glyph's code is its row in the high byte and its column in the low one, as XChar2b has them.
+std::vector<XChar2b> XChars(std::u16string_view glyphs) {
+  std::vector<XChar2b> chars;
+  chars.reserve(glyphs.size());
+  for (char16_t glyph : glyphs) {
+    chars.push_back({static_cast<unsigned char>(glyph >> 8), static_cast<unsigned char>(glyph & 0xFF)});
   }
-  return glyphs;
+  return chars;
 }
 
-int Width(XFontStruct* font, const std::vector<XChar2b>& glyphs) {
-  return XTextWidth16(font, glyphs.data(), static_cast<int>(glyphs.size()));
+BoxFont MeasuresOf(XFontStruct* font) {
+  return {.ascent = font->ascent,
+          .descent = font->descent,
+          .widest = font->max_bounds.width,
+          .first_row = font->min_byte1,
+          .last_row = font->max_byte1,
+          .first_column = font->min_char_or_byte2,
+          .last_column = font->max_char_or_byte2,
+          .width = [font](std::u16string_view glyphs) {
+            const std::vector<XChar2b> chars = XChars(glyphs);
+            return XTextWidth16(font, chars.data(), static_cast<int>(chars.size()));
+          }};
 }
 
-// The message's own lines, each broken at its last space before `max_width` (or anywhere, when a
-// word alone is wider).
-std::vector<std::vector<XChar2b>> Lines(XFontStruct* font, std::u32string_view message, int max_width) {
-  std::vector<std::vector<XChar2b>> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(message.find(U'\n', start), message.size());
-    std::u32string_view rest = message.substr(start, end - start);
-    do {
-      std::size_t fits = rest.size();
-      while (fits > 1 && Width(font, Glyphs(*font, rest.substr(0, fits))) > max_width) --fits;
-      std::size_t take = fits;
-      std::size_t skip = 0;
-      if (fits < rest.size()) {
-        const std::size_t space = rest.substr(0, fits + 1).rfind(U' ');
-        if (space != std::u32string_view::npos && space > 0) take = space, skip = 1;
-      }
-      lines.push_back(Glyphs(*font, rest.substr(0, take)));
-      rest.remove_prefix(take + skip);
-    } while (!rest.empty());
-    if (end == message.size()) return lines;
-    start = end + 1;
-  }
-}
-
-struct Area {
-  int x, y, width, height;
-};
-
-// Where the box goes: over the part of its window that is on the screen, else in the screen's
-// middle; wholly on the screen either way.
-Area Placement(Display* display, Window parent, int width, int height) {
-  const int screen_width = DisplayWidth(display, DefaultScreen(display));
-  const int screen_height = DisplayHeight(display, DefaultScreen(display));
-  Area over{0, 0, screen_width, screen_height};
+// Where the window the box belongs to is on the screen, if it is still there.
+std::optional<Rect> PlaceOf(Display* display, Window window) {
   XWindowAttributes attributes;
   int x = 0;
   int y = 0;
   Window child = 0;
-  if (parent != 0 && XGetWindowAttributes(display, parent, &attributes) != 0 &&
-      XTranslateCoordinates(display, parent, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
-    const int left = std::max(x, 0);
-    const int top = std::max(y, 0);
-    const int right = std::min(x + attributes.width, screen_width);
-    const int bottom = std::min(y + attributes.height, screen_height);
-    if (left < right && top < bottom) over = {left, top, right - left, bottom - top};
+  if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0) {
+    return std::nullopt;
   }
-  const int box_x = std::clamp(over.x + (over.width - width) / 2, 0, std::max(0, screen_width - width));
-  const int box_y = std::clamp(over.y + (over.height - height) / 2, 0, std::max(0, screen_height - height));
-  return {box_x, box_y, width, height};
+  return Rect{x, y, attributes.width, attributes.height};
 }
 
-// Xlib reports errors through one handler for the whole process. While the box is up, errors on
-// its own connection are noted (a focus request can lose a race with the window manager); those of
-// any other connection go where they went before.
-Display* box_display = nullptr;
-bool box_error = false;
-XErrorHandler handler_before_box = nullptr;
-
-int NoteBoxError(Display* display, XErrorEvent* event) {
-  if (display == box_display) {
-    box_error = true;
-    return 0;
-  }
-  return handler_before_box != nullptr ? handler_before_box(display, event) : 0;
+void Draw(Display* display, Window window, GC gc, const BoxText& text) {
+  const std::vector<XChar2b> chars = XChars(text.glyphs);
+  XDrawString16(display, window, gc, text.x, text.baseline, chars.data(), static_cast<int>(chars.size()));
 }
-
-class ErrorsNoted {
- public:
-  explicit ErrorsNoted(Display* display) {
-    box_display = display;
-    box_error = false;
-    handler_before_box = XSetErrorHandler(NoteBoxError);
-  }
-  ~ErrorsNoted() {
-    XSetErrorHandler(handler_before_box);
-    box_display = nullptr;
-  }
-  ErrorsNoted(const ErrorsNoted&) = delete;
-  ErrorsNoted& operator=(const ErrorsNoted&) = delete;
-};
 
 class Box {
  public:
@@ -172,13 +80,16 @@ class Box {
 
  private:
   Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
-  void SetProperties(const X11MessageBox& box, const Area& area);
+  void SetProperties(const X11MessageBox& box);
   void TakeFocus();
   void DrawText();
   void DrawButton();
   bool ClosesBox(const XEvent& event);
 
   Display* display_;
+  // Errors on the box's own connection are noted (a focus request can lose a race with the window
+  // manager), not left to end the program.
+  XErrorTrap errors_;
   Window root_;
   Window parent_;
   GC gc_;
@@ -186,9 +97,7 @@ class Box {
   bool font_loaded_;  // else the GC's own font, described but not ours to unload
   unsigned long text_pixel_;
   unsigned long face_pixel_;
-  std::vector<std::vector<XChar2b>> lines_;
-  std::vector<XChar2b> ok_;
-  Area button_area_{};
+  MessageBoxLayout layout_;
   Window window_ = 0;
   Window button_ = 0;
   Atom wm_protocols_;
@@ -200,6 +109,7 @@ class Box {
 
 Box::Box(Display* display, const X11MessageBox& box)
     : display_(display),
+      errors_(display),
       root_(DefaultRootWindow(display)),
       parent_(box.transient_for),
       gc_(XCreateGC(display, DefaultRootWindow(display), 0, nullptr)),
@@ -219,20 +129,10 @@ Box::Box(Display* display, const X11MessageBox& box)
   grey.red = grey.green = grey.blue = kFaceGrey;
   if (XAllocColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &grey) != 0) face_pixel_ = grey.pixel;
 
-  const int line_height = font_->ascent + font_->descent;
-  const int screen_width = DisplayWidth(display_, DefaultScreen(display_));
-  const int wrap_width =
-      std::max<int>(font_->max_bounds.width, std::min(kWrapColumns * font_->max_bounds.width, screen_width - 4 * kMargin));
-  lines_ = Lines(font_, CodePoints(box.message), wrap_width);
-  ok_ = Glyphs(*font_, U"OK");
-  int text_width = 0;
-  for (const auto& line : lines_) text_width = std::max(text_width, Width(font_, line));
-  const int button_width = std::max(kButtonMinWidth, Width(font_, ok_) + 2 * kButtonPaddingX);
-  const int button_height = line_height + 2 * kButtonPaddingY;
-  const int width = std::max({kBoxMinWidth, text_width + 2 * kMargin, button_width + 2 * kMargin});
-  const int height = kMargin + static_cast<int>(lines_.size()) * line_height + kMargin + button_height + kMargin;
-  button_area_ = {(width - button_width) / 2, height - kMargin - button_height, button_width, button_height};
-  const Area area = Placement(display_, parent_, width, height);
+  const Rect screen{0, 0, DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+  layout_ = LayOutMessageBox(box.title, box.message, MeasuresOf(font_), screen, PlaceOf(display_, parent_));
+  const Rect& area = layout_.box;
+  const Rect& button = layout_.button;
 
   XSetWindowAttributes attributes{};
   attributes.background_pixel = face_pixel_;
@@ -241,10 +141,10 @@ Box::Box(Display* display, const X11MessageBox& box)
                           static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWEventMask, &attributes);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
-  button_ = XCreateWindow(display_, window_, button_area_.x, button_area_.y, static_cast<unsigned>(button_width),
-                          static_cast<unsigned>(button_height), 0, CopyFromParent, InputOutput, CopyFromParent,
+  button_ = XCreateWindow(display_, window_, button.x, button.y, static_cast<unsigned>(button.width),
+                          static_cast<unsigned>(button.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWEventMask, &attributes);
-  SetProperties(box, area);
+  SetProperties(box);
   XMapWindow(display_, button_);
   XMapRaised(display_, window_);
 }
@@ -257,11 +157,11 @@ Box::~Box() {
     XFreeFontInfo(nullptr, font_, 1);
   }
   XFreeGC(display_, gc_);
-  XSync(display_, False);
 }
 
-void Box::SetProperties(const X11MessageBox& box, const Area& area) {
-  const std::u32string title = CodePoints(box.title);
+void Box::SetProperties(const X11MessageBox& box) {
+  const Rect& area = layout_.box;
+  const std::u32string title = DecodeUtf8(box.title);
   std::string latin1_title = Latin1(title);
   char* title_list[] = {latin1_title.data()};
   XTextProperty name{};
@@ -306,6 +206,8 @@ void Box::SetProperties(const X11MessageBox& box, const Area& area) {
   const Atom dialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
   XChangeProperty(display_, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&dialog), 1);
+  // Task bars and window switchers show whose box it is by the program's icon.
+  if (!box.icon.empty()) SetNetWmIcon(display_, window_, box.icon);
   XSetWMProtocols(display_, window_, &wm_delete_window_, 1);
   if (parent_ != 0) {
     // The window behind it no longer answers: the box is modal to it.
@@ -318,8 +220,7 @@ void Box::SetProperties(const X11MessageBox& box, const Area& area) {
 
 bool Box::Shown() {
   if (font_ == nullptr || window_ == 0) return false;
-  XSync(display_, False);
-  return !box_error;
+  return errors_.Error() == Success;
 }
 
 // Asked for once the box is on the screen: a window manager that leaves new windows unfocused
@@ -341,26 +242,20 @@ void Box::TakeFocus() {
 
 void Box::DrawText() {
   XSetForeground(display_, gc_, text_pixel_);
-  const int line_height = font_->ascent + font_->descent;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    XDrawString16(display_, window_, gc_, kMargin, kMargin + static_cast<int>(i) * line_height + font_->ascent,
-                  lines_[i].data(), static_cast<int>(lines_[i].size()));
-  }
+  for (const BoxText& line : layout_.lines) Draw(display_, window_, gc_, line);
 }
 
 void Box::DrawButton() {
   const bool sunken = button_down_ && pointer_on_button_;
-  const unsigned width = static_cast<unsigned>(button_area_.width);
-  const unsigned height = static_cast<unsigned>(button_area_.height);
+  const unsigned width = static_cast<unsigned>(layout_.button.width);
+  const unsigned height = static_cast<unsigned>(layout_.button.height);
   XSetForeground(display_, gc_, sunken ? text_pixel_ : face_pixel_);
   XFillRectangle(display_, button_, gc_, 0, 0, width, height);
   XSetForeground(display_, gc_, sunken ? face_pixel_ : text_pixel_);
   // The default button: a second frame inside the first.
   XDrawRectangle(display_, button_, gc_, 0, 0, width - 1, height - 1);
   XDrawRectangle(display_, button_, gc_, 2, 2, width - 5, height - 5);
-  const int x = (button_area_.width - Width(font_, ok_)) / 2;
-  const int y = (button_area_.height - font_->ascent - font_->descent) / 2 + font_->ascent;
-  XDrawString16(display_, button_, gc_, x, y, ok_.data(), static_cast<int>(ok_.size()));
+  Draw(display_, button_, gc_, layout_.label);
 }
 
 bool Box::ClosesBox(const XEvent& event) {
@@ -384,7 +279,7 @@ bool Box::ClosesBox(const XEvent& event) {
       if (event.xbutton.window != button_ || event.xbutton.button != Button1 || !button_down_) return false;
       button_down_ = false;
       const XButtonEvent& button = event.xbutton;
-      if (button.x >= 0 && button.y >= 0 && button.x < button_area_.width && button.y < button_area_.height) return true;
+      if (button.x >= 0 && button.y >= 0 && button.x < layout_.button.width && button.y < layout_.button.height) return true;
       DrawButton();
       return false;
     }
@@ -423,7 +318,6 @@ X11BoxOutcome ShowX11MessageBox(const X11MessageBox& box) {
   if (display == nullptr) return X11BoxOutcome::Unavailable;
   X11BoxOutcome outcome = X11BoxOutcome::Unavailable;
   {
-    ErrorsNoted errors(display);
     Box shown(display, box);
     if (shown.Shown()) {
       shown.WaitUntilDismissed();
