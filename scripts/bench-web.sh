@@ -7,6 +7,6 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 "$root/scripts/setup.sh" web
 cmake --preset web >/dev/null
-nice cmake --build --preset web-site
+nice cmake --build --preset web-bench
 echo "bench-web: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 "$root/tests/web/bench_web.py" --site "$root/build-web/site" "$@"
+/usr/bin/python3 "$root/tests/web/bench_web.py" --site "$root/build-web/site-test" --shipped-site "$root/build-web/site" "$@"

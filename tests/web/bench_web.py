@@ -37,13 +37,14 @@ def sizes(site):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('--site', required=True)
+    parser.add_argument('--site', required=True, help="the page with the benchmark's hooks (site-test)")
+    parser.add_argument('--shipped-site', required=True, help='the page as it ships, whose code is measured')
     parser.add_argument('--loads', type=int, default=7)
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--screenshot')
     options = parser.parse_args()
 
-    sizes(options.site)
+    sizes(options.shipped_site)
     server = browser.Server(options.site)
     driver = browser.start_chromium(1100, 1000)
     try:

@@ -1,6 +1,8 @@
 """The page in headless Chromium: the same program as the desktop's, on the browser's APIs.
 
-Usage: test_web.py --site BUILT_FOLDER [unittest arguments]
+Usage: test_web.py --site TEST_SITE --shipped-site SITE [unittest arguments]
+
+TEST_SITE is the page built with the tests' hooks (tests/web/hooks), SITE the page as it ships.
 """
 import argparse
 import os
@@ -21,7 +23,8 @@ import browser  # noqa: E402
 from facts import run_reads  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
-SITE = None
+SITE = None  # the page with the tests' hooks (tests/web/hooks)
+SHIPPED_SITE = None  # the page as it ships
 YELLOW = (255, 255, 0)
 DARK_BLUE = (3, 0, 67)  # the form's text colour 0x00430003, as 0x00BBGGRR
 PICTURE_SIZE = (1024, 946)
@@ -243,6 +246,25 @@ class PageTest(unittest.TestCase):
                 self.assertTrue(self.driver.find_element(By.ID, 'ended').is_displayed())
                 self.assertEqual(ended['runs'], [])
 
+    def test_the_shipped_page_carries_no_hooks(self):
+        """What only the tests and the benchmark use is in their build of the page, not in the one
+        that ships: the same markers are looked for in both."""
+        markers = (b"get('fail')", b'no-such-font', b'bench-clock', b'twilk_web_clock_reads', b'page_hooks.js')
+
+        def found(site):
+            seen = set()
+            for name in os.listdir(site):
+                with open(os.path.join(site, name), 'rb') as f:
+                    data = f.read()
+                seen.update(m for m in markers if m in data)
+            return seen, set(os.listdir(site))
+
+        hooked, hooked_files = found(SITE)
+        shipped, shipped_files = found(SHIPPED_SITE)
+        self.assertEqual(hooked, set(markers))
+        self.assertEqual(shipped, set())
+        self.assertEqual(hooked_files - shipped_files, {'page_hooks.js'})
+
     def test_requests_stay_in_the_folder(self):
         # A browser of its own, whose network log has every request it made, the worker's too.
         logs = tempfile.TemporaryDirectory(prefix='twilk-netlog-')
@@ -269,6 +291,8 @@ class PageTest(unittest.TestCase):
 if __name__ == '__main__':
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
+    parser.add_argument('--shipped-site', required=True)
     options, rest = parser.parse_known_args()
     SITE = options.site
+    SHIPPED_SITE = options.shipped_site
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -2,6 +2,16 @@
 // window's class, the desktop's double-click settings, and the X events that keep when a button
 // was pressed, which rectangle was exposed and every size in order). The picture, the text face
 // and the clock are SdlResources (resources.h).
+//
+// Implemented:
+//   [x] OpenWindow: title, client size, sizable border, window state, every icon size (X11), the
+//       window's class (X11), placement left to the window manager (X11), hidden until presented
+//   [x] NextInput, pulled: presses and releases with the X server's time, exposed rectangles and
+//       every size in order (X11; SDL's own events elsewhere), minimise as 0 x 0, close
+//   [x] the desktop's double-click limits (XSETTINGS), else the defaults
+//   [x] Present: rectangles uploaded to SDL's window framebuffer
+//   [x] ShowFatal: the Xlib box (x11/message_box.h), SDL's where no X display opens
+//   [ ] SetImmediateHandler: not needed, SDL has no modal loop of its own
 #pragma once
 
 #include <SDL.h>

@@ -72,13 +72,8 @@ int RunOnPlatform(const FormDescription& description, const ClickHandler& on_cli
 
 extern "C" {
 
-// The picture the description carries: the worker decodes it before the window opens. A page
-// that asks for a broken picture gets the first bytes only, which no decoder takes.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* twilk_web_picture(int broken) {
-  twilk::FormDescription& description = twilk::TheProgram().description;
-  if (broken && description.picture.size() > 64) description.picture = description.picture.first(64);
-  return description.picture.data();
-}
+// The picture the description carries: the worker decodes it before the window opens.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* twilk_web_picture() { return twilk::TheProgram().description.picture.data(); }
 
 EMSCRIPTEN_KEEPALIVE int twilk_web_picture_length() {
   return static_cast<int>(twilk::TheProgram().description.picture.size());
@@ -113,17 +108,5 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_pointer(int pressed, int primary, double time
 }
 
 EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::Handle(twilk::SizeInput{width, height}); }
-
-// The benchmark's baseline: this many bare reads of the clock a run reseeds from.
-EMSCRIPTEN_KEEPALIVE double twilk_web_clock_reads(double count) {
-  twilk::WebClock clock;
-  twilk::ClockReading reading;
-  std::int64_t sum = 0;
-  for (double i = 0; i < count; ++i) {
-    clock.Read(reading);
-    sum += reading.count;
-  }
-  return static_cast<double>(sum);
-}
 
 }  // extern "C"

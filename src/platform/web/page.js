@@ -9,14 +9,10 @@
   const context = canvas.getContext('2d', {alpha: false});
   // index.html started the worker as early as it could and kept what it said meanwhile.
   const started = window.twilkWorker;
-  const worker = started ? started.worker : new Worker('twilk.js' + location.search);
+  const worker = started ? started.worker : new Worker('twilk.js');
 
   // What happened, for whoever looks: the runs, the frames, the end.
-  const state = window.twilk = {
-    opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null, clockReads: null,
-    // The benchmark's baseline: this many bare clock reads in the worker, timed there.
-    readClock: (count) => post({type: 'bench-clock', count}),
-  };
+  const state = window.twilk = {opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null};
   let clientWidth = canvas.width;
   let clientHeight = canvas.height;
 
@@ -77,7 +73,6 @@
       case 'run': state.runs.push(message); break;
       case 'fatal': fatal(message.title, message.message); break;
       case 'ended': if (state.ended === null) state.ended = message.status; break;
-      case 'bench-clock': state.clockReads = message; break;
     }
   }
   worker.onmessage = receive;

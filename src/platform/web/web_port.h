@@ -3,6 +3,15 @@
 // from outside: the worker's message handler hands each input to FormLoop::Handle (entry.cpp),
 // and a run holds the worker until it returns, leaving later messages queued in order. The
 // picture, the text face and the clock are WebResources (resources.h).
+//
+// Implemented:
+//   [x] OpenWindow: the title (the page's), the client size (the canvas's)
+//   [x] inputs, pushed (entry.cpp): presses and releases of the mouse, touch and pen, with the
+//       browser's double-click judgement for the mouse; sizes from the frame's resize handle
+//   [ ] NextInput: the page hands inputs over; a worker cannot wait for them
+//   [ ] exposes and close: the canvas keeps its pixels, and a page is not closed by the program
+//   [x] Present: rectangles posted to the page, drawn on its canvas as they come
+//   [x] ShowFatal: the page's dialog; the worker does not wait for it
 #pragma once
 
 #include "forms/port.h"

@@ -7,9 +7,6 @@
 (() => {
 'use strict';
 
-// For the browser tests only: ?fail=picture gives the program a picture that will not decode,
-// ?fail=face a font that will not load.
-const fail = new URLSearchParams(self.location.search).get('fail');
 const kFontFamily = 'VESTRAN TWILK DejaVu Sans';  // our own name: never a font installed locally
 const kGoingOn = -1;
 
@@ -33,12 +30,6 @@ function handle(message) {
     case 'size':
       status = program._twilk_web_size(message.width, message.height);
       break;
-    case 'bench-clock': {
-      const start = performance.now();
-      program._twilk_web_clock_reads(message.count);
-      postMessage({type: 'bench-clock', count: message.count, milliseconds: performance.now() - start});
-      break;
-    }
   }
   if (status !== kGoingOn) end(status);
 }
@@ -71,7 +62,7 @@ async function decode(bytes) {
 
 async function loadFont() {
   try {
-    const face = new FontFace(kFontFamily, fail === 'face' ? 'url(no-such-font.ttf)' : 'url(DejaVuSans.ttf)');
+    const face = new FontFace(kFontFamily, 'url(DejaVuSans.ttf)');
     self.fonts.add(await face.load());
     return kFontFamily;
   } catch (error) {
@@ -100,7 +91,7 @@ async function start() {
   const fontLoading = loadFont();
   const early = decodeEarly();
   const module = await createTwilk();
-  const bytes = module._twilk_web_picture(fail === 'picture' ? 1 : 0);
+  const bytes = module._twilk_web_picture();
   const length = module._twilk_web_picture_length();
   const carried = module.HEAPU8.slice(bytes, bytes + length);
   const beside = await early;
