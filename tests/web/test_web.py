@@ -20,13 +20,11 @@ sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'support'))
 import browser  # noqa: E402
-from facts import run_reads  # noqa: E402
+from facts import DARK_BLUE, HEIGHT, TITLE, WIDTH, YELLOW, run_reach, run_reads  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SITE = None  # the page with the tests' hooks (tests/web/hooks)
 SHIPPED_SITE = None  # the page as it ships
-YELLOW = (255, 255, 0)
-DARK_BLUE = (3, 0, 67)  # the form's text colour 0x00430003, as 0x00BBGGRR
 PICTURE_SIZE = (1024, 946)
 # Small client areas keep the runs short where the check does not need the whole window.
 SMALL = (200, 130)
@@ -93,8 +91,8 @@ class PageTest(unittest.TestCase):
 
     def test_window(self):
         started = self.open()
-        self.assertEqual(self.driver.title, 'VESTRAN TWILK')
-        self.assertEqual(started['opened'], {'title': 'VESTRAN TWILK', 'width': 1016, 'height': 741})
+        self.assertEqual(self.driver.title, TITLE)
+        self.assertEqual(started['opened'], {'title': TITLE, 'width': WIDTH, 'height': HEIGHT})
         # The favicon is the program's icon, from the page's own folder.
         href = self.driver.execute_script("return document.querySelector('link[rel=icon]').href")
         self.assertTrue(href.startswith(self.server.url), href)
@@ -104,7 +102,7 @@ class PageTest(unittest.TestCase):
         box = self.driver.execute_script("""
             const c = document.getElementById('client'); const r = c.getBoundingClientRect();
             return [c.width, c.height, r.width, r.height, getComputedStyle(c).imageRendering];""")
-        self.assertEqual(box[:4], [1016, 741, 1016, 741])
+        self.assertEqual(box[:4], [WIDTH, HEIGHT, WIDTH, HEIGHT])
         self.assertIn(box[4], ('pixelated', 'crisp-edges'))
 
     def test_crisp_on_a_dense_screen(self):
@@ -225,7 +223,7 @@ class PageTest(unittest.TestCase):
         self.wait_for_runs(1)
         after = browser.read_canvas(self.driver)
         rows = [y for (x, y) in after.where(lambda p: p != DARK_BLUE) if after.at(x, y) != before.at(x, y)]
-        reach = width * 0.65
+        reach = run_reach(width)
         self.assertAlmostEqual(min(rows), height / 2 - reach, delta=4)
         self.assertAlmostEqual(max(rows), height / 2 + reach, delta=4)
 
@@ -237,7 +235,7 @@ class PageTest(unittest.TestCase):
                 box = self.driver.find_element(By.ID, 'fatal')
                 self.assertTrue(box.is_displayed())
                 self.assertIn("Run-time error '%d':" % number, box.text)
-                self.assertEqual(started['fatal']['title'], 'VESTRAN TWILK')
+                self.assertEqual(started['fatal']['title'], TITLE)
                 box.find_element(By.TAG_NAME, 'button').click()
                 ended = browser.wait_for(self.driver, lambda s: s['ended'] is not None)
                 self.assertEqual(ended['ended'], 1)
