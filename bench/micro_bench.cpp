@@ -8,7 +8,7 @@
 #include <random>
 
 #include "animation/exclamation_schedule.h"
-#include "platform/sdl/system_clock.h"
+#include "platform/sdl/clock.h"
 #include "support/fixtures.h"
 #include "surface/random_source.h"
 

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "app/vestran.h"
-#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/picture.h"
 #include "platform/sdl/x11/xlib.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "animation/on_click.h"
-#include "platform/sdl/system_clock.h"
+#include "platform/sdl/clock.h"
 #include "support/fixtures.h"
 #include "support/timing_surface.h"
 #include "surface/random_source.h"

@@ -23,7 +23,7 @@
 #include "app/version.h"
 #include "app/vestran.h"
 #include "forms/form_loop.h"
-#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/picture.h"
 #include "platform/platform.h"
 #include "surface/raster_surface.h"
 

@@ -1,10 +1,10 @@
-// The program's life on SDL: the forms loop on this port, with the error box of fatal_error.h.
+// The program's life on SDL: the forms loop on this port, with the error box of fatal_box.h.
 #include <SDL.h>
 
 #include "platform/platform.h"
-#include "platform/sdl/fatal_error.h"
+#include "platform/sdl/fatal_box.h"
 #include "platform/sdl/resources.h"
-#include "platform/sdl/sdl_port.h"
+#include "platform/sdl/port.h"
 
 namespace twilk {
 

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_picture.h"
-#include "platform/sdl/ttf_text_face.h"
+#include "platform/sdl/picture.h"
+#include "platform/sdl/text_face.h"
 
 namespace twilk {
 

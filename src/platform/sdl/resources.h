@@ -4,7 +4,7 @@
 #pragma once
 
 #include "forms/port.h"
-#include "platform/sdl/system_clock.h"
+#include "platform/sdl/clock.h"
 
 namespace twilk {
 

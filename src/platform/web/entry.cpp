@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/web/resources.h"
-#include "platform/web/web_port.h"
+#include "platform/web/port.h"
 
 extern "C" {
 // Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made), for its

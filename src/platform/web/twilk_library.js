@@ -1,4 +1,4 @@
-// The web port's half in JavaScript: what web_port.cpp calls, running in the page's worker.
+// The web port's half in JavaScript: what port.cpp calls, running in the page's worker.
 // worker.js sets Module.twilk to what it prepared before the window opens: the decoded picture
 // and the font's family.
 mergeInto(LibraryManager.library, {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "forms/form_loop.h"
-#include "platform/sdl/fatal_error.h"
+#include "platform/sdl/fatal_box.h"
 #include "platform/sdl/resources.h"
-#include "platform/sdl/sdl_port.h"
+#include "platform/sdl/port.h"
 
 namespace twilk::testing {
 

@@ -1,5 +1,5 @@
 // The box that shows the fatal-error message: the program's own on X11, SDL's elsewhere.
-#include "platform/sdl/fatal_error.h"
+#include "platform/sdl/fatal_box.h"
 
 #include <SDL.h>
 

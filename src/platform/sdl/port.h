@@ -23,7 +23,7 @@
 
 #include "forms/port.h"
 #include "platform/sdl/event_translator.h"
-#include "platform/sdl/fatal_error.h"
+#include "platform/sdl/fatal_box.h"
 #include "platform/sdl/window_presenter.h"
 
 namespace twilk {

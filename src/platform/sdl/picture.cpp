@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/picture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,5 +1,5 @@
 // The browser's window: each call goes to the worker's JavaScript (twilk_library.js).
-#include "platform/web/web_port.h"
+#include "platform/web/port.h"
 
 extern "C" {
 void twilk_js_open_window(const char* title, int title_length, int width, int height);

@@ -1,4 +1,4 @@
-#include "platform/sdl/ttf_text_face.h"
+#include "platform/sdl/text_face.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

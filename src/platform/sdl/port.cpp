@@ -1,5 +1,5 @@
 // The window built from its description, its inputs, presenting, and the error box, on SDL2.
-#include "platform/sdl/sdl_port.h"
+#include "platform/sdl/port.h"
 
 #include <cassert>
 
