@@ -9,4 +9,4 @@ cd "$root"
 cmake --preset web >/dev/null
 nice cmake --build --preset web-bench
 echo "bench-web: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/python3 "$root/tests/web/bench_web.py" --site "$root/build-web/site-test" --shipped-site "$root/build-web/site" "$@"
+PYTHONPATH="$root/tests/support" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$root/tests/web/bench_web.py" --site "$root/build-web/site-test" --shipped-site "$root/build-web/site" "$@"

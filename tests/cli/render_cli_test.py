@@ -17,8 +17,7 @@ import zlib
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from facts import DARK_BLUE, HEIGHT, WIDTH, run_cycles, run_reach  # noqa: E402
+from twilk_tests.facts import DARK_BLUE, HEIGHT, WIDTH, run_cycles, run_reach
 
 RENDER = None
 

@@ -16,8 +16,8 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 TESTS = Path(__file__).resolve().parents[1]
-sys.path[:0] = [str(TESTS / "cli"), str(TESTS / "support")]
-from facts import DARK_BLUE, WIDTH, run_cycles  # noqa: E402  (after the path is set)
+sys.path.insert(0, str(TESTS / "cli"))  # the command-line tests' helpers
+from twilk_tests.facts import DARK_BLUE, WIDTH, run_cycles  # noqa: E402
 from render_cli_test import read_png, rgb_of  # noqa: E402
 
 RENDER = WEBP_FRAMES = None

@@ -17,10 +17,9 @@ import sys
 import tempfile
 import time
 
-sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import PATIENCE, Twilk, check, near, poll, untouched
-from desktop_test import SessionTest, main, on_desktop
-from facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PAUSE_READS,
+from twilk_tests.desktop import PATIENCE, Twilk, check, near, poll, untouched
+from twilk_tests.desktop_test import SessionTest, main, on_desktop
+from twilk_tests.facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PAUSE_READS,
                    PICTURE_TOLERANCE, START_READS, TITLE, WIDTH, YELLOW, cycle_reads, run_cycles, run_reads)
 
 # A ring's colour is sampled from elsewhere in the picture: it differs from what it covers by more.

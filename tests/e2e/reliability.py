@@ -18,10 +18,9 @@ import sys
 import tempfile
 import time
 
-sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import Desktop, Failure, Twilk, check, near, poll, untouched
-from desktop_test import DesktopTest, main
-from facts import (DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, PICTURE_TOLERANCE, ROOT, TITLE, cycle_reads, run_cycles,
+from twilk_tests.desktop import Desktop, Failure, Twilk, check, near, poll, untouched
+from twilk_tests.desktop_test import DesktopTest, main
+from twilk_tests.facts import (DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, PICTURE_TOLERANCE, ROOT, TITLE, cycle_reads, run_cycles,
                    run_reads)
 
 

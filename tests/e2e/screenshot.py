@@ -7,9 +7,11 @@ Usage: screenshot.py TWILK_EXECUTABLE [OUTPUT.png]    (default: docs/screenshot.
 import os
 import sys
 
+# A tool run by hand: it finds the tests' helpers itself, where ctest would set the path.
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import Desktop, Twilk
-from facts import ROOT
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from twilk_tests.desktop import Desktop, Twilk  # noqa: E402  (after the path is set)
+from twilk_tests.facts import ROOT  # noqa: E402
 
 
 def main(argv):

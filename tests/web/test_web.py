@@ -16,11 +16,9 @@ import urllib.request
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
-sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'support'))
-import browser  # noqa: E402
-from facts import DARK_BLUE, HEIGHT, TITLE, WIDTH, YELLOW, run_reach, run_reads  # noqa: E402
+from twilk_tests import browser
+from twilk_tests.facts import DARK_BLUE, HEIGHT, TITLE, WIDTH, YELLOW, run_reach, run_reads
+from twilk_tests.image import Image
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SITE = None  # the page with the tests' hooks (tests/web/hooks)
@@ -43,9 +41,9 @@ def png_pixels(png):
     """A PNG's pixels, through ImageMagick."""
     size = subprocess.run(['identify', '-format', '%w %h', 'png:-'], input=png, check=True,
                           capture_output=True).stdout.split()
-    rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=png, check=True,
-                         capture_output=True).stdout
-    return browser.Pixels(int(size[0]), int(size[1]), rgb)
+    rgba = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=png, check=True,
+                          capture_output=True).stdout
+    return Image.from_rgba(int(size[0]), int(size[1]), rgba)
 
 
 class PageTest(unittest.TestCase):
@@ -83,7 +81,7 @@ class PageTest(unittest.TestCase):
 
     def assertRingsAndText(self, before, after):
         changed = [(x, y) for y in range(after.height) for x in range(after.width)
-                   if after.at(x, y) != before.at(x, y)]
+                   if after.pixel(x, y) != before.pixel(x, y)]
         text = after.where(lambda p: p == DARK_BLUE)
         self.assertGreater(len(text), 50, 'dark blue texts')
         rings = len(changed) - len(text)
@@ -117,7 +115,7 @@ class PageTest(unittest.TestCase):
         shown = png_pixels(shot)
         self.assertEqual((shown.width, shown.height), (2032, 1482))
         blurred = [(x, y) for y in range(0, 400, 2) for x in range(0, 400, 2)
-                   if len({shown.at(x, y), shown.at(x + 1, y), shown.at(x, y + 1), shown.at(x + 1, y + 1)}) > 1]
+                   if len({shown.pixel(x, y), shown.pixel(x + 1, y), shown.pixel(x, y + 1), shown.pixel(x + 1, y + 1)}) > 1]
         self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
@@ -128,7 +126,7 @@ class PageTest(unittest.TestCase):
         worst = 0
         for y in range(0, shown.height, 13):
             for x in range(0, shown.width, 17):
-                worst = max(worst, max(abs(a - b) for a, b in zip(shown.at(x, y), expected(x, y))))
+                worst = max(worst, max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y))))
         self.assertLessEqual(worst, 4)
 
     def test_click_draws_rings_and_text(self):
@@ -210,11 +208,11 @@ class PageTest(unittest.TestCase):
         # Larger than the picture: yellow beyond it.
         width, height = PICTURE_SIZE[0] + 30, PICTURE_SIZE[1] + 20
         self.resize(width, height)
-        browser.wait_for(self.driver, lambda s: browser.read_canvas(self.driver).at(width - 1, height - 1) == YELLOW)
+        browser.wait_for(self.driver, lambda s: browser.read_canvas(self.driver).pixel(width - 1, height - 1) == YELLOW)
         shown = browser.read_canvas(self.driver)
         for x, y in ((PICTURE_SIZE[0], 0), (width - 1, 10), (10, PICTURE_SIZE[1]), (width - 1, height - 1)):
-            self.assertEqual(shown.at(x, y), YELLOW, (x, y))
-        self.assertNotEqual(shown.at(PICTURE_SIZE[0] - 1, PICTURE_SIZE[1] - 1), YELLOW)
+            self.assertEqual(shown.pixel(x, y), YELLOW, (x, y))
+        self.assertNotEqual(shown.pixel(PICTURE_SIZE[0] - 1, PICTURE_SIZE[1] - 1), YELLOW)
         # Narrow and tall: the next run's rings are centred on the new client area.
         width, height = 120, 300
         self.resize(width, height)
@@ -222,7 +220,7 @@ class PageTest(unittest.TestCase):
         self.click_at(10, 10)
         self.wait_for_runs(1)
         after = browser.read_canvas(self.driver)
-        rows = [y for (x, y) in after.where(lambda p: p != DARK_BLUE) if after.at(x, y) != before.at(x, y)]
+        rows = [y for (x, y) in after.where(lambda p: p != DARK_BLUE) if after.pixel(x, y) != before.pixel(x, y)]
         reach = run_reach(width)
         self.assertAlmostEqual(min(rows), height / 2 - reach, delta=4)
         self.assertAlmostEqual(max(rows), height / 2 + reach, delta=4)

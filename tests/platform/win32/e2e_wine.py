@@ -20,12 +20,13 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The end-to-end tests it runs against twilk.exe are tests/e2e's own.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "e2e"))
 
-from desktop import check, near, poll, untouched  # noqa: E402  (after the path is set)
-from desktop_test import SessionTest, main  # noqa: E402
+from twilk_tests.desktop import check, near, poll, untouched  # noqa: E402  (after the path is set)
+from twilk_tests.desktop_test import SessionTest, main  # noqa: E402
+from twilk_tests.facts import PICTURE_TOLERANCE  # noqa: E402
 from e2e import EndToEndTest  # noqa: E402
-from facts import PICTURE_TOLERANCE  # noqa: E402
 
 
 class WineTest(SessionTest):

@@ -8,7 +8,7 @@ Standard library only: imported by the desktop tests and by the command-line too
 import os
 import re
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 PICTURE = os.path.join(ROOT, "assets", "picture.jpg")
 ICON = os.path.join(ROOT, "assets", "twilk.ico")
 TITLE = "VESTRAN TWILK"

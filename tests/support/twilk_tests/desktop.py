@@ -14,82 +14,9 @@ import sys
 import tempfile
 import time
 
-sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from facts import PICTURE, TITLE, YELLOW, run_reads  # noqa: E402  (after the path is set)
-
-
-class Failure(AssertionError):
-    """A check that did not hold: a test's failure, not an error in it."""
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-# A wait bounds a hang, not a speed: on a loaded machine a sanitized program may take many times
-# its usual time to get somewhere, and a verdict must not depend on that. However short a wait is
-# asked to be, it gives up only after this long.
-PATIENCE = 120
-
-
-def patience(timeout):
-    return max(timeout, PATIENCE)
-
-
-def poll(what, probe, timeout, interval=0.05):
-    """Calls probe() until it returns something true, and returns that; gives up after `timeout`
-    seconds, or PATIENCE where that is longer."""
-    timeout = patience(timeout)
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-class Image:
-    """RGB pixels, row by row."""
-
-    def __init__(self, width, height, rgb):
-        self.width = width
-        self.height = height
-        self.rgb = rgb
-
-    def pixel(self, x, y):
-        at = (y * self.width + x) * 3
-        return tuple(self.rgb[at:at + 3])
-
-    def write_png(self, path):
-        header = f"P6\n{self.width} {self.height}\n255\n".encode()
-        subprocess.run(["convert", "ppm:-", path], input=header + bytes(self.rgb), check=True)
-
-
-def read_ppm(data):
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    check(fields[0] == b"P6" and fields[3] == b"255", "convert did not give an 8-bit PPM")
-    width, height = int(fields[1]), int(fields[2])
-    return Image(width, height, data[at + 1:at + 1 + width * height * 3])
-
-
-def decode_with_imagemagick(path):
-    return read_ppm(subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout)
+from twilk_tests.facts import PICTURE, TITLE, YELLOW, run_reads
+from twilk_tests.image import Image, decode_with_imagemagick
+from twilk_tests.waiting import PATIENCE, Failure, check, patience, poll  # noqa: F401  (re-exported)
 
 
 def near(a, b, tolerance):

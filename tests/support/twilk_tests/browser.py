@@ -10,10 +10,12 @@ import os
 import shutil
 import tempfile
 import threading
-import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+from twilk_tests.image import Image
+from twilk_tests.waiting import Failure, poll
 
 CHROMIUM = os.environ.get('TWILK_CHROMIUM', '/usr/bin/chromium')
 CHROMEDRIVER = os.environ.get('TWILK_CHROMEDRIVER', '/usr/bin/chromedriver')
@@ -82,14 +84,13 @@ def state(driver):
 
 def wait_for(driver, what, timeout=120, step=0.05):
     """Polls the page's state until what(state) is true; returns that state."""
-    deadline = time.monotonic() + timeout
-    while True:
+    def ready():
         current = state(driver)
-        if current is not None and what(current):
-            return current
-        if time.monotonic() > deadline:
-            raise AssertionError('timed out waiting; the page has %s' % json.dumps(current)[:2000])
-        time.sleep(step)
+        return current if current is not None and what(current) else None
+    try:
+        return poll("the page's state", ready, timeout, step)
+    except Failure as failure:
+        raise Failure(f"{failure}; the page has {json.dumps(state(driver))[:2000]}") from None
 
 
 def ended_runs(current):
@@ -103,22 +104,6 @@ def set_frame_size(driver, width, height):
                           width, height)
 
 
-class Pixels:
-    """The canvas as the page shows it, read back: rows of (r, g, b)."""
-
-    def __init__(self, width, height, rgba):
-        self.width = width
-        self.height = height
-        self.rgba = rgba
-
-    def at(self, x, y):
-        i = (y * self.width + x) * 4
-        return tuple(self.rgba[i:i + 3])
-
-    def where(self, test):
-        return [(x, y) for y in range(self.height) for x in range(self.width) if test(self.at(x, y))]
-
-
 def read_canvas(driver):
     width, height, data = driver.execute_script("""
         const canvas = document.getElementById('client');
@@ -127,7 +112,7 @@ def read_canvas(driver):
         for (let i = 0; i < bytes.length; i += 0x8000)
           binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
         return [canvas.width, canvas.height, btoa(binary)];""")
-    return Pixels(width, height, base64.b64decode(data))
+    return Image.from_rgba(width, height, base64.b64decode(data))
 
 
 def net_log_urls(path, page):

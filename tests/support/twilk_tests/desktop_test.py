@@ -13,9 +13,8 @@ import sys
 import time
 import unittest
 
-sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
-from desktop import Desktop, Failure, Twilk, check
-from facts import APP_ID, HEIGHT, WIDTH
+from twilk_tests.desktop import Desktop, Failure, Twilk, check
+from twilk_tests.facts import APP_ID, HEIGHT, WIDTH
 
 SKIPPED = 77
 
