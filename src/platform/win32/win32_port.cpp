@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/ico_decoder.h"
+#include "platform/win32/bitmap_info.h"
 #include "platform/win32/win32_unicode.h"
 
 namespace twilk::win32 {
@@ -30,13 +31,7 @@ HICON IconFromImages(const std::vector<IconImage>& images, int side) {
 
   // The colours as a top-down 32-bit DIB with their alpha, which is already the memory layout of
   // 0xAARRGGBB; the mask covers what is transparent for displays that draw no alpha.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = side;
-  info.bmiHeader.biHeight = -side;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownBitmapInfo(side, side);
   void* bits = nullptr;
   HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (colour == nullptr) return nullptr;
@@ -154,13 +149,7 @@ void Blit(HDC dc, const PixelBuffer& pixels, std::span<const Rect> rects) {
     if (area.IsEmpty()) continue;
     // The source is the band of whole rows the rectangle crosses, as a top-down DIB of its own:
     // no bottom-up origin to get wrong.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels.width();
-    info.bmiHeader.biHeight = -area.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownBitmapInfo(pixels.width(), area.height);
     // Zero lines set is not a failure (a minimised window has nothing to show).
     SetDIBitsToDevice(dc, area.x, area.y, static_cast<DWORD>(area.width), static_cast<DWORD>(area.height), area.x, 0,
                       0, static_cast<UINT>(area.height), pixels.Row(area.y), &info, DIB_RGB_COLORS);
