@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/ico_decoder.h"
 #include "platform/win32/bitmap_info.h"
+#include "platform/win32/icon.h"
 #include "platform/win32/win32_unicode.h"
 
 namespace twilk::win32 {
@@ -21,70 +21,22 @@ RunError WindowError(const char* what) {
   return {error::kDeviceError, std::string(what) + " (system error " + std::to_string(GetLastError()) + ")"};
 }
 
-// The icon of the file that is `side` pixels square, or null where it has none.
-HICON IconFromImages(const std::vector<IconImage>& images, int side) {
-  const IconImage* found = nullptr;
-  for (const IconImage& image : images) {
-    if (image.width == side && image.height == side) found = &image;
-  }
-  if (found == nullptr) return nullptr;
-
-  // The colours as a top-down 32-bit DIB with their alpha, which is already the memory layout of
-  // 0xAARRGGBB; the mask covers what is transparent for displays that draw no alpha.
-  const BITMAPINFO info = TopDownBitmapInfo(side, side);
-  void* bits = nullptr;
-  HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (colour == nullptr) return nullptr;
-  const int mask_stride = (side + 15) / 16 * 2;  // monochrome rows are whole 16-bit words
-  std::vector<std::uint8_t> mask(static_cast<std::size_t>(mask_stride * side), 0);
-  auto* out = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const std::uint32_t pixel = found->pixels[static_cast<std::size_t>(y * side + x)];
-      const bool transparent = (pixel >> 24) == 0;
-      // Black under a set mask bit leaves the screen as it was.
-      out[y * side + x] = transparent ? 0 : pixel;
-      if (transparent) mask[static_cast<std::size_t>(y * mask_stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    }
-  }
-  GdiFlush();
-  HBITMAP mono = CreateBitmap(side, side, 1, 1, mask.data());
-  HICON icon = nullptr;
-  if (mono != nullptr) {
-    ICONINFO parts{TRUE, 0, 0, mono, colour};
-    icon = CreateIconIndirect(&parts);
-    DeleteObject(mono);
-  }
-  DeleteObject(colour);
-  return icon;
-}
-
-HICON IconResource(HINSTANCE instance, int side) {
-  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResourceId), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
-}
-
 // Once per process: the class, with the system's own double-click rule and the icons.
 Status RegisterFormClass(HINSTANCE instance, std::span<const std::uint8_t> ico, WNDPROC procedure) {
   WNDCLASSEXW known{};
   known.cbSize = sizeof known;
   if (GetClassInfoExW(instance, kClassName, &known)) return {};
 
-  HICON large = IconResource(instance, 32);
-  HICON small = IconResource(instance, 16);
-  if (large == nullptr || small == nullptr) {
-    auto images = DecodeIco(ico);
-    if (!images.ok()) return images.error();
-    if (large == nullptr) large = IconFromImages(images.value(), 32);
-    if (small == nullptr) small = IconFromImages(images.value(), 16);
-  }
+  auto icons = LoadClassIcons(instance, ico);
+  if (!icons.ok()) return icons.error();
   WNDCLASSEXW form_class{};
   form_class.cbSize = sizeof form_class;
   // WM_LBUTTONDBLCLK: the system's own double-click time and distance judge the second press.
   form_class.style = CS_DBLCLKS;
   form_class.lpfnWndProc = procedure;
   form_class.hInstance = instance;
-  form_class.hIcon = large;
-  form_class.hIconSm = small;
+  form_class.hIcon = icons.value().icon;
+  form_class.hIconSm = icons.value().icon_small;
   form_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   // No background brush: every invalid pixel is repainted from the surface.
   form_class.hbrBackground = nullptr;

@@ -26,9 +26,6 @@
 
 namespace twilk::win32 {
 
-// The executable's own icon resource (twilk.rc), preferred to the description's .ico bytes.
-inline constexpr int kIconResourceId = 1;
-
 class Win32Port final : public Port {
  public:
   // The error box shows through `reporter`, which must outlive the port (tests record it). `show`
