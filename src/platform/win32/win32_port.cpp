@@ -1,15 +1,14 @@
-// The window built from its description, its messages as raw inputs, presenting, and the error
-// box, on the Win32 API.
+// The window built from its description, and its messages as raw inputs, on the Win32 API; the
+// icons and presenting are icon.cpp's and window_presenter.cpp's.
 #include "platform/win32/win32_port.h"
 
 #include <windowsx.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/win32/bitmap_info.h"
 #include "platform/win32/icon.h"
+#include "platform/win32/window_presenter.h"
 #include "platform/win32/win32_unicode.h"
 
 namespace twilk::win32 {
@@ -93,21 +92,6 @@ std::vector<Rect> UpdateRectangles(HWND window) {
   return rects;
 }
 
-// The buffer's 0x00RRGGBB pixels are already the layout of a 32-bit BI_RGB DIB (blue, green, red,
-// unused in memory).
-void Blit(HDC dc, const PixelBuffer& pixels, std::span<const Rect> rects) {
-  for (const Rect& rect : rects) {
-    const Rect area = rect.Intersect(pixels.Bounds());
-    if (area.IsEmpty()) continue;
-    // The source is the band of whole rows the rectangle crosses, as a top-down DIB of its own:
-    // no bottom-up origin to get wrong.
-    const BITMAPINFO info = TopDownBitmapInfo(pixels.width(), area.height);
-    // Zero lines set is not a failure (a minimised window has nothing to show).
-    SetDIBitsToDevice(dc, area.x, area.y, static_cast<DWORD>(area.width), static_cast<DWORD>(area.height), area.x, 0,
-                      0, static_cast<UINT>(area.height), pixels.Row(area.y), &info, DIB_RGB_COLORS);
-  }
-}
-
 }  // namespace
 
 Win32Port::Win32Port(FatalErrorReporter& reporter, int show) : reporter_(&reporter), show_(show) {}
@@ -139,6 +123,7 @@ Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description) {
   HWND window = CreateWindowExW(ex_style, kClassName, Widen(description.title).c_str(), style, x, y,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (window == nullptr) return WindowError("Cannot create the window");
+  presenter_.emplace(window);
   show_command_ = ShowCommand(description, show_);
 
   RECT client{};
@@ -172,20 +157,13 @@ Result<RawInput> Win32Port::NextInput() {
 }
 
 Status Win32Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
-  if (window_ == nullptr) return {};
+  if (!presenter_) return {};  // the window is gone
   if (!shown_) {
     // Hidden until now, so that it appears with its picture already in it.
     shown_ = true;
     ShowWindow(window_, show_command_);
   }
-  if (rects.empty()) return {};
-  // Drawn on the window's DC at once, also from inside a run: nothing waits for the message loop,
-  // which does not turn until the run is over.
-  HDC dc = GetDC(window_);
-  if (dc == nullptr) return RunError{error::kDeviceError, "Device I/O error: cannot draw in the window"};
-  Blit(dc, pixels, rects);
-  ReleaseDC(window_, dc);
-  return {};
+  return presenter_->Present(pixels, rects);
 }
 
 void Win32Port::ShowFatal(std::string_view title, std::string_view message) {
@@ -266,6 +244,7 @@ LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       HWND window = window_;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_ = nullptr;
+      presenter_.reset();
       return DefWindowProcW(window, message, wparam, lparam);
     }
     default:

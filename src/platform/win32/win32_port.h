@@ -23,6 +23,7 @@
 
 #include "forms/port.h"
 #include "platform/win32/fatal_error_box.h"
+#include "platform/win32/window_presenter.h"
 
 namespace twilk::win32 {
 
@@ -56,7 +57,8 @@ class Win32Port final : public Port {
   FatalErrorReporter* reporter_;
   int show_;
   HWND window_ = nullptr;
-  int show_command_ = SW_SHOWDEFAULT;  // the first present's
+  std::optional<WindowPresenter> presenter_;  // while the window is up
+  int show_command_ = SW_SHOWDEFAULT;         // the first present's
   bool shown_ = false;
   std::deque<RawInput> pending_;
   std::optional<SizeInput> last_size_;  // the latest size handed on
