@@ -1,14 +1,14 @@
-// The window built from its description, its messages as raw inputs, presenting, and the error
-// box, on the Win32 API.
+// The window built from its description, and its messages as raw inputs, on the Win32 API; the
+// icons and presenting are icon.cpp's and window_presenter.cpp's.
 #include "platform/win32/win32_port.h"
 
 #include <windowsx.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "forms/ico_decoder.h"
+#include "platform/win32/icon.h"
+#include "platform/win32/window_presenter.h"
 #include "platform/win32/win32_unicode.h"
 
 namespace twilk::win32 {
@@ -20,76 +20,22 @@ RunError WindowError(const char* what) {
   return {error::kDeviceError, std::string(what) + " (system error " + std::to_string(GetLastError()) + ")"};
 }
 
-// The icon of the file that is `side` pixels square, or null where it has none.
-HICON IconFromImages(const std::vector<IconImage>& images, int side) {
-  const IconImage* found = nullptr;
-  for (const IconImage& image : images) {
-    if (image.width == side && image.height == side) found = &image;
-  }
-  if (found == nullptr) return nullptr;
-
-  // The colours as a top-down 32-bit DIB with their alpha, which is already the memory layout of
-  // 0xAARRGGBB; the mask covers what is transparent for displays that draw no alpha.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = side;
-  info.bmiHeader.biHeight = -side;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (colour == nullptr) return nullptr;
-  const int mask_stride = (side + 15) / 16 * 2;  // monochrome rows are whole 16-bit words
-  std::vector<std::uint8_t> mask(static_cast<std::size_t>(mask_stride * side), 0);
-  auto* out = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const std::uint32_t pixel = found->pixels[static_cast<std::size_t>(y * side + x)];
-      const bool transparent = (pixel >> 24) == 0;
-      // Black under a set mask bit leaves the screen as it was.
-      out[y * side + x] = transparent ? 0 : pixel;
-      if (transparent) mask[static_cast<std::size_t>(y * mask_stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    }
-  }
-  GdiFlush();
-  HBITMAP mono = CreateBitmap(side, side, 1, 1, mask.data());
-  HICON icon = nullptr;
-  if (mono != nullptr) {
-    ICONINFO parts{TRUE, 0, 0, mono, colour};
-    icon = CreateIconIndirect(&parts);
-    DeleteObject(mono);
-  }
-  DeleteObject(colour);
-  return icon;
-}
-
-HICON IconResource(HINSTANCE instance, int side) {
-  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResourceId), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
-}
-
 // Once per process: the class, with the system's own double-click rule and the icons.
 Status RegisterFormClass(HINSTANCE instance, std::span<const std::uint8_t> ico, WNDPROC procedure) {
   WNDCLASSEXW known{};
   known.cbSize = sizeof known;
   if (GetClassInfoExW(instance, kClassName, &known)) return {};
 
-  HICON large = IconResource(instance, 32);
-  HICON small = IconResource(instance, 16);
-  if (large == nullptr || small == nullptr) {
-    auto images = DecodeIco(ico);
-    if (!images.ok()) return images.error();
-    if (large == nullptr) large = IconFromImages(images.value(), 32);
-    if (small == nullptr) small = IconFromImages(images.value(), 16);
-  }
+  auto icons = LoadClassIcons(instance, ico);
+  if (!icons.ok()) return icons.error();
   WNDCLASSEXW form_class{};
   form_class.cbSize = sizeof form_class;
   // WM_LBUTTONDBLCLK: the system's own double-click time and distance judge the second press.
   form_class.style = CS_DBLCLKS;
   form_class.lpfnWndProc = procedure;
   form_class.hInstance = instance;
-  form_class.hIcon = large;
-  form_class.hIconSm = small;
+  form_class.hIcon = icons.value().icon;
+  form_class.hIconSm = icons.value().icon_small;
   form_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   // No background brush: every invalid pixel is repainted from the surface.
   form_class.hbrBackground = nullptr;
@@ -146,27 +92,6 @@ std::vector<Rect> UpdateRectangles(HWND window) {
   return rects;
 }
 
-// The buffer's 0x00RRGGBB pixels are already the layout of a 32-bit BI_RGB DIB (blue, green, red,
-// unused in memory).
-void Blit(HDC dc, const PixelBuffer& pixels, std::span<const Rect> rects) {
-  for (const Rect& rect : rects) {
-    const Rect area = rect.Intersect(pixels.Bounds());
-    if (area.IsEmpty()) continue;
-    // The source is the band of whole rows the rectangle crosses, as a top-down DIB of its own:
-    // no bottom-up origin to get wrong.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels.width();
-    info.bmiHeader.biHeight = -area.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // Zero lines set is not a failure (a minimised window has nothing to show).
-    SetDIBitsToDevice(dc, area.x, area.y, static_cast<DWORD>(area.width), static_cast<DWORD>(area.height), area.x, 0,
-                      0, static_cast<UINT>(area.height), pixels.Row(area.y), &info, DIB_RGB_COLORS);
-  }
-}
-
 }  // namespace
 
 Win32Port::Win32Port(FatalErrorReporter& reporter, int show) : reporter_(&reporter), show_(show) {}
@@ -198,6 +123,7 @@ Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description) {
   HWND window = CreateWindowExW(ex_style, kClassName, Widen(description.title).c_str(), style, x, y,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (window == nullptr) return WindowError("Cannot create the window");
+  presenter_.emplace(window);
   show_command_ = ShowCommand(description, show_);
 
   RECT client{};
@@ -231,20 +157,13 @@ Result<RawInput> Win32Port::NextInput() {
 }
 
 Status Win32Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
-  if (window_ == nullptr) return {};
+  if (!presenter_) return {};  // the window is gone
   if (!shown_) {
     // Hidden until now, so that it appears with its picture already in it.
     shown_ = true;
     ShowWindow(window_, show_command_);
   }
-  if (rects.empty()) return {};
-  // Drawn on the window's DC at once, also from inside a run: nothing waits for the message loop,
-  // which does not turn until the run is over.
-  HDC dc = GetDC(window_);
-  if (dc == nullptr) return RunError{error::kDeviceError, "Device I/O error: cannot draw in the window"};
-  Blit(dc, pixels, rects);
-  ReleaseDC(window_, dc);
-  return {};
+  return presenter_->Present(pixels, rects);
 }
 
 void Win32Port::ShowFatal(std::string_view title, std::string_view message) {
@@ -325,6 +244,7 @@ LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       HWND window = window_;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_ = nullptr;
+      presenter_.reset();
       return DefWindowProcW(window, message, wparam, lparam);
     }
     default:

@@ -1,7 +1,12 @@
-// Win32Port: the forms loop's window on the Win32 API. The window procedure turns the window's
-// messages into raw inputs, queued in order until NextInput hands them out; GDI presents, and
-// MessageBox is the error box. The picture, the text face and the clock are Win32Resources
-// (resources.h).
+// Win32Port: the forms loop's window on the Win32 API. Implemented:
+//   [x] OpenWindow           the window as described, hidden, with the class's icons (icon.h)
+//   [x] NextInput            the message loop; the window procedure queues the inputs in order
+//   [x] Present              the first shows the window; GDI draws (window_presenter.h)
+//   [x] ShowFatal            MessageBox over the window (fatal_error_box.h)
+//   [x] SetImmediateHandler  exposes and sizes handled at once inside the system's modal loops
+// The picture, the text face and the clock are Win32Resources (resources.h).
+//
+// Which of the window's messages the window procedure turns into which raw input:
 //
 //   the window's messages                        raw input
 //   -------------------------------------------  ----------------------------------------------
@@ -23,11 +28,9 @@
 
 #include "forms/port.h"
 #include "platform/win32/fatal_error_box.h"
+#include "platform/win32/window_presenter.h"
 
 namespace twilk::win32 {
-
-// The executable's own icon resource (twilk.rc), preferred to the description's .ico bytes.
-inline constexpr int kIconResourceId = 1;
 
 class Win32Port final : public Port {
  public:
@@ -59,7 +62,8 @@ class Win32Port final : public Port {
   FatalErrorReporter* reporter_;
   int show_;
   HWND window_ = nullptr;
-  int show_command_ = SW_SHOWDEFAULT;  // the first present's
+  std::optional<WindowPresenter> presenter_;  // while the window is up
+  int show_command_ = SW_SHOWDEFAULT;         // the first present's
   bool shown_ = false;
   std::deque<RawInput> pending_;
   std::optional<SizeInput> last_size_;  // the latest size handed on

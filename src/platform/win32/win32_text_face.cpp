@@ -1,6 +1,7 @@
 // GdiTextFace: GDI's font mapper, text extents and TextOut into a DIB section.
 #include "platform/win32/win32_text_face.h"
 
+#include "platform/win32/bitmap_info.h"
 #include "platform/win32/win32_unicode.h"
 
 #include <windows.h>
@@ -100,13 +101,7 @@ Result<GlyphMask> GdiTextFace::Render(std::string_view text) {
   // Italic and some bitmap faces ink past the advance: room for one more character.
   const int width = advance.value() + widest_character_;
   const int height = cell_height_;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap == nullptr || bits == nullptr) return RunError{error::kOutOfMemory, "Out of memory: cannot draw text"};

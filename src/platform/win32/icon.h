@@ -1,0 +1,33 @@
+// The window class's icons: the executable's own icon resource, else the images of the
+// description's .ico, made into icons with their alpha.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "forms/ico_decoder.h"
+
+namespace twilk::win32 {
+
+// The executable's own icon resource (twilk.rc), preferred to the description's .ico bytes.
+inline constexpr int kIconResourceId = 1;
+
+// As the window class takes them: `icon` 32 pixels square, `icon_small` 16. Either may be null
+// where neither source has that size; the system then makes do with the other, or its default.
+struct ClassIcons {
+  HICON icon = nullptr;
+  HICON icon_small = nullptr;
+};
+
+// Each size from `instance`'s icon resource, else from the .ico bytes, which are decoded only when
+// the resource lacks a size (an .ico that cannot be decoded is then an "Invalid picture" error).
+Result<ClassIcons> LoadClassIcons(HINSTANCE instance, std::span<const std::uint8_t> ico);
+
+// The image of `images` that is `side` pixels square as an icon, or null where there is none or the
+// system cannot make it.
+HICON IconFromImages(const std::vector<IconImage>& images, int side);
+
+}  // namespace twilk::win32
