@@ -1,7 +1,7 @@
 // The program's life on Win32: the forms loop on this port, with the system's message box.
 #include "platform/platform.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/win32_port.h"
+#include "platform/win32/port.h"
 
 namespace twilk {
 

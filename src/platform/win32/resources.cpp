@@ -1,8 +1,8 @@
 #include "platform/win32/resources.h"
 
 #include "platform/platform.h"
-#include "platform/win32/win32_picture.h"
-#include "platform/win32/win32_text_face.h"
+#include "platform/win32/picture.h"
+#include "platform/win32/text_face.h"
 
 namespace twilk::win32 {
 

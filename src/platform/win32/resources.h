@@ -4,7 +4,7 @@
 #pragma once
 
 #include "forms/port.h"
-#include "platform/win32/file_time_clock.h"
+#include "platform/win32/clock.h"
 
 namespace twilk::win32 {
 

@@ -2,7 +2,7 @@
 // builds, which messages make clicks, what waits for a run, painting from the update region,
 // resizing and minimising (live while the frame is dragged), the fatal-error path; and the clock
 // it gives the random source.
-#include "platform/win32/win32_port.h"
+#include "platform/win32/port.h"
 #include "platform/win32/resources.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 #include "app/vestran.h"
 #include "forms/form_loop.h"
-#include "platform/win32/win32_picture.h"
+#include "platform/win32/picture.h"
 #include "twilk/assets.h"
 
 namespace twilk::win32 {

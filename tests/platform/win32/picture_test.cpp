@@ -1,6 +1,6 @@
 // DecodePicture over the Windows Imaging Component: exact pixels of a lossless image, the
 // program's JPEG against ImageMagick's decoding of it, and what it makes of bad data.
-#include "platform/win32/win32_picture.h"
+#include "platform/win32/picture.h"
 
 #include <gtest/gtest.h>
 

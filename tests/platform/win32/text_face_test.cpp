@@ -1,5 +1,5 @@
 // GdiTextFace: the window's font as GDI maps it, text widths, and masks of aliased text.
-#include "platform/win32/win32_text_face.h"
+#include "platform/win32/text_face.h"
 
 #include <gtest/gtest.h>
 

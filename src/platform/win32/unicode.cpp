@@ -1,4 +1,4 @@
-#include "platform/win32/win32_unicode.h"
+#include "platform/win32/unicode.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // DecodePicture over the Windows Imaging Component.
-#include "platform/win32/win32_picture.h"
+#include "platform/win32/picture.h"
 
 #include <windows.h>
 #include <wincodec.h>

@@ -1,6 +1,6 @@
 // The window built from its description, and its messages as raw inputs, on the Win32 API; the
 // icons and presenting are icon.cpp's and window_presenter.cpp's.
-#include "platform/win32/win32_port.h"
+#include "platform/win32/port.h"
 
 #include <windowsx.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/win32/icon.h"
 #include "platform/win32/window_presenter.h"
-#include "platform/win32/win32_unicode.h"
+#include "platform/win32/unicode.h"
 
 namespace twilk::win32 {
 namespace {

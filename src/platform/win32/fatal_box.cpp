@@ -1,7 +1,7 @@
 // The system's message box.
-#include "platform/win32/fatal_error_box.h"
+#include "platform/win32/fatal_box.h"
 
-#include "platform/win32/win32_unicode.h"
+#include "platform/win32/unicode.h"
 
 namespace twilk::win32 {
 

@@ -2,7 +2,7 @@
 //   [x] OpenWindow           the window as described, hidden, with the class's icons (icon.h)
 //   [x] NextInput            the message loop; the window procedure queues the inputs in order
 //   [x] Present              the first shows the window; GDI draws (window_presenter.h)
-//   [x] ShowFatal            MessageBox over the window (fatal_error_box.h)
+//   [x] ShowFatal            MessageBox over the window (fatal_box.h)
 //   [x] SetImmediateHandler  exposes and sizes handled at once inside the system's modal loops
 // The picture, the text face and the clock are Win32Resources (resources.h).
 //
@@ -27,7 +27,7 @@
 #include <optional>
 
 #include "forms/port.h"
-#include "platform/win32/fatal_error_box.h"
+#include "platform/win32/fatal_box.h"
 #include "platform/win32/window_presenter.h"
 
 namespace twilk::win32 {

@@ -1,8 +1,8 @@
 // GdiTextFace: GDI's font mapper, text extents and TextOut into a DIB section.
-#include "platform/win32/win32_text_face.h"
+#include "platform/win32/text_face.h"
 
 #include "platform/win32/bitmap_info.h"
-#include "platform/win32/win32_unicode.h"
+#include "platform/win32/unicode.h"
 
 #include <windows.h>
 

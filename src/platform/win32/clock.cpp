@@ -1,5 +1,5 @@
 // FileTimeClock: file times are 100 ns ticks since 1601-01-01, a midnight (UTC).
-#include "platform/win32/file_time_clock.h"
+#include "platform/win32/clock.h"
 
 namespace twilk::win32 {
 
