@@ -18,7 +18,8 @@ import tempfile
 import time
 
 from twilk_tests.desktop import PATIENCE, Twilk, check, near, poll, untouched
-from twilk_tests.desktop_test import SessionTest, main, on_desktop
+from twilk_tests import scenarios
+from twilk_tests.desktop_test import DesktopDriver, SessionTest, main, no_fonts, on_desktop
 from twilk_tests.facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PAUSE_READS,
                    PICTURE_TOLERANCE, START_READS, TITLE, WIDTH, YELLOW, cycle_reads, run_cycles, run_reads)
 
@@ -111,6 +112,14 @@ class EndToEndTest(SessionTest):
                           if (value >> 24) != a or (a and (value & 0xFFFFFF) != (r << 16 | g << 8 | b))]
             check(not mismatched, f"{w} x {h} icon differs from twilk.ico at pixels {mismatched[:8]}")
         print(f"  start-up to window shown: {startup:.2f} s; window at {x},{y}")
+
+    def test_scenarios(self):
+        """What every platform's program must do (twilk_tests/scenarios.py), here."""
+        skipped = scenarios.run_all(self.scenario_driver)
+        check(not skipped, f"scenarios this platform cannot do: {skipped}")
+
+    def scenario_driver(self):
+        return DesktopDriver(self.executable, failing_start=no_fonts)
 
     def test_clock_counter(self):
         """The counter the other tests count runs with is exact: a program that only starts has read

@@ -16,8 +16,9 @@ import urllib.request
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
-from twilk_tests import browser
+from twilk_tests import browser, scenarios
 from twilk_tests.facts import DARK_BLUE, HEIGHT, TITLE, WIDTH, YELLOW, run_reach, run_reads
+from twilk_tests.waiting import check
 from twilk_tests.image import Image
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
@@ -44,6 +45,81 @@ def png_pixels(png):
     rgba = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=png, check=True,
                           capture_output=True).stdout
     return Image.from_rgba(int(size[0]), int(size[1]), rgba)
+
+
+class PageDriver:
+    """The scenarios' driver (twilk_tests/scenarios.py) for the page, in the test's browser. Runs
+    are counted from what the page reports of each: its size and the clock reads it made."""
+
+    def __init__(self, test):
+        self.test = test
+        self.driver = test.driver
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        pass
+
+    def start(self):
+        started = self.test.open()
+        check(started['fatal'] is None, 'the page did not start: %s' % started['fatal'])
+
+    def start_failing(self):
+        self.test.open('?fail=face')
+        return 53
+
+    def mark(self):
+        return len(browser.state(self.driver)['runs'])
+
+    def run_started(self, mark):
+        browser.wait_for(self.driver, lambda s: len(s['runs']) > mark)
+
+    def runs_since(self, mark, width, expected):
+        def ended(current):
+            return [run for run in current['runs'][mark:] if run['phase'] == 'end']
+        settled = {'count': -1, 'since': time.monotonic()}
+
+        def done(current):
+            count = len(current['runs'])
+            if count != settled['count']:
+                settled.update(count=count, since=time.monotonic())
+            finished = len(current['runs'][mark:]) % 2 == 0
+            return len(ended(current)) >= expected or (finished and time.monotonic() - settled['since'] > 3)
+        runs = ended(browser.wait_for(self.driver, done, 600))
+        # Every reseed of every run, at the width each was made at.
+        reads = sum(run['clockReads'] for run in runs if run['width'] == width)
+        return reads / run_reads(width) if len(runs) == len([r for r in runs if r['width'] == width]) else -1
+
+    def click(self, x, y):
+        self.test.click_at(x, y)
+
+    def double_click(self, x, y):
+        size = self.test.canvas().size
+        ActionChains(self.driver).move_to_element_with_offset(
+            self.test.canvas(), x - size['width'] // 2, y - size['height'] // 2).double_click().perform()
+
+    def resize(self, width, height):
+        self.test.resize(width, height)
+
+    def expose(self):
+        raise scenarios.Unsupported('the canvas keeps its pixels: a page is never exposed')
+
+    def shows_picture(self, patient=False):
+        raise scenarios.Unsupported('the canvas keeps its pixels: a page is never exposed')
+
+    def close(self):
+        raise scenarios.Unsupported('a page is not closed by the program')
+
+    def fatal_box(self):
+        browser.wait_for(self.driver, lambda s: s['fatal'])
+        box = self.driver.find_element(By.ID, 'fatal')
+        check(box.is_displayed(), 'the error box is not shown')
+        return box.text
+
+    def dismiss_box(self):
+        self.driver.find_element(By.ID, 'fatal').find_element(By.TAG_NAME, 'button').click()
+        return browser.wait_for(self.driver, lambda s: s['ended'] is not None)['ended']
 
 
 class PageTest(unittest.TestCase):
@@ -86,6 +162,12 @@ class PageTest(unittest.TestCase):
         self.assertGreater(len(text), 50, 'dark blue texts')
         rings = len(changed) - len(text)
         self.assertGreater(rings, after.width * after.height // 4, 'rings over the picture')
+
+    def test_scenarios(self):
+        """What every platform's program must do (twilk_tests/scenarios.py), in the page: all of it
+        but what a page never has, an expose and a close by the program."""
+        skipped = scenarios.run_all(lambda: PageDriver(self))
+        check(skipped == ['expose', 'close_during_run'], 'scenarios skipped in the page: %s' % skipped)
 
     def test_window(self):
         started = self.open()

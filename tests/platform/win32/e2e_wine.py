@@ -24,7 +24,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "e2e"))
 
 from twilk_tests.desktop import check, near, poll, untouched  # noqa: E402  (after the path is set)
-from twilk_tests.desktop_test import SessionTest, main  # noqa: E402
+from twilk_tests import scenarios  # noqa: E402
+from twilk_tests.desktop_test import DesktopDriver, SessionTest, main  # noqa: E402
 from twilk_tests.facts import PICTURE_TOLERANCE  # noqa: E402
 from e2e import EndToEndTest  # noqa: E402
 
@@ -56,6 +57,16 @@ class WineTest(SessionTest):
     test_close_during_run = EndToEndTest.test_close_during_run
     test_enlarge = EndToEndTest.test_enlarge
 
+    def test_scenarios(self):
+        """What every platform's program must do (twilk_tests/scenarios.py), under Wine: all of it
+        but the failed start, for which Wine (with fonts of its own) has no environment."""
+        skipped = scenarios.run_all(lambda: WineDriver(self.executable, after=self.end_session))
+        check(skipped == ["fatal_error"], f"scenarios skipped under Wine: {skipped}")
+
+    def end_session(self):
+        subprocess.run([self.wine_run, "--server", "-k"], env=self.env, capture_output=True)
+        subprocess.run([self.wine_run, "--server", "-w"], env=self.env, capture_output=True, timeout=60)
+
     def test_uncover(self):
         """Part of the window moved off the screen and back shows the photograph again, and only
         that part changes."""
@@ -84,6 +95,17 @@ class WineTest(SessionTest):
                    if shot.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]
                    != drawn.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]]
         check(not changed, f"pixels changed in the part that stayed on the screen, on rows {changed[:10]}")
+
+
+class WineDriver(DesktopDriver):
+    """Wine keeps what a window showed when another covers it; what lay off the screen it does
+    not keep, so the window is exposed by moving it off the screen and back."""
+
+    def expose(self):
+        x, y, width, _, _ = self.desktop.x.geometry(self.twilk.window)
+        for to in (x - width - 40, x):
+            self.desktop.xdotool("windowmove", self.twilk.window, to, y)
+            poll("the window to move", lambda: self.desktop.x.geometry(self.twilk.window)[0] == to, 10)
 
 
 @contextlib.contextmanager

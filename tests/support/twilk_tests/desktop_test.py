@@ -10,11 +10,12 @@ SKIPPED when every test asked for was skipped (what ctest's SKIP_RETURN_CODE is 
 import contextlib
 import os
 import sys
+import tempfile
 import time
 import unittest
 
-from twilk_tests.desktop import Desktop, Failure, Twilk, check
-from twilk_tests.facts import APP_ID, HEIGHT, WIDTH
+from twilk_tests.desktop import Desktop, Failure, Twilk, check, near, poll, untouched
+from twilk_tests.facts import APP_ID, HEIGHT, PICTURE_TOLERANCE, TITLE, WIDTH, run_reads
 
 SKIPPED = 77
 
@@ -152,3 +153,109 @@ def main(case, argv, usage, arguments=1, prepare=the_program):
         return 2
     with prepare(case, *paths):
         return run(case, names)
+
+
+class DesktopDriver:
+    """The scenarios' driver (scenarios.py) for the program on a private X desktop: twilk, or
+    twilk.exe under Wine through a launcher. `failing_start(folder)` gives the environment in which
+    the program cannot start (its files in `folder`) and the error number it must report, or None
+    where the platform has no such environment; `after()` runs once the driver's desktop is gone."""
+
+    def __init__(self, executable, failing_start=None, after=None):
+        self.executable = executable
+        self._failing_start = failing_start
+        self._after = after
+        self.desktop = None
+        self.twilk = None
+
+    def __enter__(self):
+        self._scratch = tempfile.TemporaryDirectory(prefix="twilk-scenario-")
+        self.desktop = Desktop()
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            if self.twilk:
+                self.twilk.stop()
+            self.desktop.stop()
+        finally:
+            self._scratch.cleanup()
+            if self._after:
+                self._after()
+
+    def start(self):
+        self.twilk = Twilk(self.desktop, self.executable)
+        self.twilk.wait_for_window()
+        self.twilk.wait_idle()
+
+    def start_failing(self):
+        from twilk_tests.scenarios import Unsupported
+        failing = self._failing_start(self._scratch.name) if self._failing_start else None
+        if failing is None:
+            raise Unsupported("no way to keep this platform's program from starting")
+        env, number = failing
+        self.twilk = Twilk(self.desktop, self.executable, env)
+        return number
+
+    def mark(self):
+        return self.twilk.reads()
+
+    def run_started(self, mark):
+        self.twilk.wait_reads(mark + 1)
+
+    def runs_since(self, mark, width, expected):
+        if self.twilk.exit is not None:  # ended: what it read is all it will
+            return (self.twilk.reads() - mark) / run_reads(width)
+        return self.twilk.runs_since(mark, width, expected)
+
+    def click(self, x, y):
+        self.twilk.click(x, y)
+
+    def double_click(self, x, y):
+        self.twilk.click(x, y, repeat=2)
+
+    def resize(self, width, height):
+        self.desktop.xdotool("windowsize", self.twilk.window, width, height)
+        poll(f"the window to be {width} x {height}",
+             lambda: self.desktop.x.geometry(self.twilk.window)[2:4] == (width, height), 10)
+        self.twilk.wait_idle()
+
+    def expose(self):
+        x, y, width, height, _ = self.desktop.x.geometry(self.twilk.window)
+        self.desktop.x.destroy(self.desktop.x.cover(x, y, width, height))
+
+    def shows_picture(self, patient=False):
+        def untouched_now():
+            shot = self.twilk.screenshot()
+            return all(near(shot.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE)
+                       for py in range(0, shot.height, 5) for px in range(0, shot.width, 5))
+        if not patient:
+            return untouched_now()
+        try:
+            return poll("the picture to show", untouched_now, 30, 0.2)
+        except Failure:
+            return False
+
+    def close(self):
+        self.twilk.desktop.x.request_close(self.twilk.window)
+        status, _ = self.twilk.wait_exit()
+        return status
+
+    def fatal_box(self):
+        poll("the error box", lambda: self.desktop.windows_named(TITLE), 30)
+        # The box draws the message; the program wrote the same to stderr first.
+        return poll("the message on stderr", lambda: "Run-time error" in self.twilk.stderr() and self.twilk.stderr(), 30)
+
+    def dismiss_box(self):
+        box = self.desktop.windows_named(TITLE)[0]
+        self.desktop.xdotool("key", "--window", box, "Return")
+        status, _ = self.twilk.wait_exit()
+        return status
+
+
+def no_fonts(folder):
+    """An environment with no font at all for fontconfig: the program cannot open its face (53)."""
+    config = os.path.join(folder, "no-fonts.conf")
+    with open(config, "w") as file:
+        file.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
+    return {"FONTCONFIG_FILE": config}, 53

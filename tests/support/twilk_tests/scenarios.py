@@ -1,0 +1,129 @@
+"""What the program must do on every platform, written once as a table and run against each
+platform's program through a small driver: twilk and twilk.exe on a private X desktop
+(desktop_test.DesktopDriver), the page in headless Chromium (tests/web/test_web.py's PageDriver).
+A driver that cannot do a scenario's step says why (Unsupported), and the scenario is reported as
+skipped for that platform, never silently passed.
+
+A driver gives:
+    start()                      opens the program at its usual size and waits until it shows
+    start_failing()              opens it so that it cannot start (no font); returns the error
+                                 number it must report, or raises Unsupported
+    mark()                       a point in the program's history of runs
+    run_started(mark)            waits until a run has started since `mark`
+    runs_since(mark, width, n)   waits for n runs at `width` since `mark`, or for the program to stop
+                                 short of them; returns how many it made, counted exactly
+    click(x, y), double_click(x, y), resize(width, height)
+    expose()                     covers the whole client area and uncovers it again
+    shows_picture(patient)       whether the client area shows the untouched picture now (patient:
+                                 once it does, waiting a while for it)
+    close()                      asks the window to close; returns the exit status
+    fatal_box()                  the text of the error box shown, once it shows
+    dismiss_box()                presses its OK; returns the exit status
+"""
+
+import time
+
+from twilk_tests.facts import DOUBLE_CLICK_MS, HEIGHT, WIDTH
+from twilk_tests.waiting import check
+
+
+class Unsupported(Exception):
+    """The platform has no such thing (a page is never exposed, nor closed by the program)."""
+
+
+def click(driver):
+    """A click runs the animation once, at the window's width."""
+    driver.start()
+    mark = driver.mark()
+    driver.click(WIDTH // 2, HEIGHT // 2)
+    runs = driver.runs_since(mark, WIDTH, 1)
+    check(runs == 1, f"a click made {runs:g} runs")
+
+
+def double_click(driver):
+    """A double-click starts one run, not two."""
+    driver.start()
+    driver.resize(200, 150)
+    mark = driver.mark()
+    driver.double_click(100, 75)
+    runs = driver.runs_since(mark, 200, 1)
+    check(runs == 1, f"a double-click made {runs:g} runs")
+
+
+def queued_clicks(driver):
+    """Clicks made during a run, further apart than a double-click, each run after it in turn."""
+    driver.start()
+    driver.resize(300, 200)
+    mark = driver.mark()
+    driver.click(50, 50)
+    driver.run_started(mark)
+    driver.click(150, 100)
+    time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
+    driver.click(150, 100)
+    runs = driver.runs_since(mark, 300, 3)
+    check(runs == 3, f"a click and two more during its run made {runs:g} runs")
+
+
+def resize(driver):
+    """After a resize a click runs at the new width."""
+    driver.start()
+    driver.resize(200, 150)
+    mark = driver.mark()
+    driver.click(100, 75)
+    runs = driver.runs_since(mark, 200, 1)
+    check(runs == 1, f"a click at 200 x 150 made {runs:g} runs at that width")
+
+
+def expose(driver):
+    """What is uncovered shows the picture again: drawing is not kept."""
+    driver.start()
+    driver.resize(200, 150)
+    mark = driver.mark()
+    driver.click(100, 75)
+    driver.runs_since(mark, 200, 1)
+    check(not driver.shows_picture(), "the run drew nothing")
+    driver.expose()
+    check(driver.shows_picture(patient=True), "the uncovered window does not show the picture")
+
+
+def close_during_run(driver):
+    """A close asked for during a run ends the program once the run is over, with status 0."""
+    driver.start()
+    driver.resize(300, 200)
+    mark = driver.mark()
+    driver.click(150, 100)
+    driver.run_started(mark)
+    status = driver.close()
+    check(status == 0, f"exit status {status}")
+    runs = driver.runs_since(mark, 300, 1)
+    check(runs == 1, f"a close during a run left {runs:g} runs made")
+
+
+def fatal_error(driver):
+    """A program that cannot start says so in a box, "Run-time error 'N':", and ends with status 1."""
+    number = driver.start_failing()
+    text = driver.fatal_box()
+    check(f"Run-time error '{number}':" in text, f"the box says {text!r}")
+    status = driver.dismiss_box()
+    check(status == 1, f"exit status {status} after the box")
+
+
+SCENARIOS = [click, double_click, queued_clicks, resize, expose, close_during_run, fatal_error]
+
+
+def run_all(make_driver, report=print):
+    """Runs every scenario on a fresh driver from make_driver(); returns the names of those the
+    platform cannot do. A failure is raised as it comes, named after its scenario."""
+    skipped = []
+    for scenario in SCENARIOS:
+        with make_driver() as driver:
+            try:
+                scenario(driver)
+            except Unsupported as why:
+                skipped.append(scenario.__name__)
+                report(f"  {scenario.__name__}: skipped ({why})")
+                continue
+            except AssertionError as failure:
+                raise type(failure)(f"{scenario.__name__}: {failure}") from None
+        report(f"  {scenario.__name__}: passed")
+    return skipped
