@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace twilk::win32 {
+namespace twilk {
 
 // A `width` x `height` BI_RGB DIB of 32-bit pixels, its first row on top. Its memory layout (blue,
 // green, red, then unused or alpha) is already that of our 0x00RRGGBB and 0xAARRGGBB words, and
@@ -19,4 +19,4 @@ inline BITMAPINFO TopDownBitmapInfo(int width, int height) {
   return info;
 }
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -1,7 +1,7 @@
 // FileTimeClock: file times are 100 ns ticks since 1601-01-01, a midnight (UTC).
 #include "platform/win32/clock.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 FileTimeClock::FileTimeClock() : read_(&GetSystemTimeAsFileTime) {
   if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll"); kernel != nullptr) {
@@ -23,4 +23,4 @@ std::int64_t FileTimeClock::ToNanosecondsSinceMidnight(const ClockReading& readi
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(reading.count) % kTicksPerDay) * 100;
 }
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -5,7 +5,7 @@
 
 #include "surface/random_source.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 // Reads the system time on every call. The run reads it some 200,000 times a circle; the precise
 // file time costs about half of what MinGW's clock_gettime (which calls it and then divides) does.
@@ -20,4 +20,4 @@ class FileTimeClock final : public TimeOfDayClock {
   void(WINAPI* read_)(LPFILETIME);
 };
 
-}  // namespace twilk::win32
+}  // namespace twilk

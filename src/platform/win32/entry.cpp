@@ -6,9 +6,9 @@
 namespace twilk {
 
 int RunOnPlatform(const FormDescription& description, const ClickHandler& on_click) {
-  win32::MessageBoxReporter reporter;
-  win32::Win32Resources resources;
-  win32::Win32Port port(reporter);
+  MessageBoxReporter reporter;
+  Win32Resources resources;
+  Win32Port port(reporter);
   return RunForm(description, resources, port, on_click);
 }
 

@@ -3,10 +3,10 @@
 
 #include "platform/win32/unicode.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 void MessageBoxReporter::Show(std::string_view title, std::string_view message, HWND owner) {
   MessageBoxW(owner, Widen(message).c_str(), Widen(title).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace twilk::win32 {
+namespace twilk {
 
 class FatalErrorReporter {
  public:
@@ -20,4 +20,4 @@ class MessageBoxReporter final : public FatalErrorReporter {
   void Show(std::string_view title, std::string_view message, HWND owner) override;
 };
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -3,7 +3,7 @@
 
 #include "platform/win32/bitmap_info.h"
 
-namespace twilk::win32 {
+namespace twilk {
 namespace {
 
 HICON IconResource(HINSTANCE instance, int side) {
@@ -62,4 +62,4 @@ HICON IconFromImages(const std::vector<IconImage>& images, int side) {
   return icon;
 }
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -10,7 +10,7 @@
 
 #include "forms/ico_decoder.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 // The executable's own icon resource (twilk.rc), preferred to the description's .ico bytes.
 inline constexpr int kIconResourceId = 1;
@@ -30,4 +30,4 @@ Result<ClassIcons> LoadClassIcons(HINSTANCE instance, std::span<const std::uint8
 // system cannot make it.
 HICON IconFromImages(const std::vector<IconImage>& images, int side);
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -11,7 +11,7 @@
 #include "platform/win32/window_presenter.h"
 #include "platform/win32/unicode.h"
 
-namespace twilk::win32 {
+namespace twilk {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TWILK.Form";
@@ -291,4 +291,4 @@ void Win32Port::Deliver(RawInput input) {
   pending_.push_back(std::move(input));
 }
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -30,7 +30,7 @@
 #include "platform/win32/fatal_box.h"
 #include "platform/win32/window_presenter.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 class Win32Port final : public Port {
  public:
@@ -75,4 +75,4 @@ class Win32Port final : public Port {
   ImmediateHandler immediate_;
 };
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -4,7 +4,7 @@
 #include "platform/win32/picture.h"
 #include "platform/win32/text_face.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 Result<PixelBuffer> Win32Resources::DecodePicture(std::span<const std::uint8_t> encoded) {
   return twilk::DecodePicture(encoded);
@@ -16,10 +16,6 @@ Result<std::unique_ptr<TextFace>> Win32Resources::OpenFace(const FontDescription
   return std::unique_ptr<TextFace>(std::move(face.value()));
 }
 
-}  // namespace twilk::win32
-
-namespace twilk {
-
-std::unique_ptr<Resources> OpenResources() { return std::make_unique<win32::Win32Resources>(); }
+std::unique_ptr<Resources> OpenResources() { return std::make_unique<Win32Resources>(); }
 
 }  // namespace twilk

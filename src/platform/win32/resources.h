@@ -6,7 +6,7 @@
 #include "forms/port.h"
 #include "platform/win32/clock.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 class Win32Resources final : public Resources {
  public:
@@ -18,4 +18,4 @@ class Win32Resources final : public Resources {
   FileTimeClock clock_;
 };
 
-}  // namespace twilk::win32
+}  // namespace twilk

@@ -101,7 +101,7 @@ Result<GlyphMask> GdiTextFace::Render(std::string_view text) {
   // Italic and some bitmap faces ink past the advance: room for one more character.
   const int width = advance.value() + widest_character_;
   const int height = cell_height_;
-  const BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
+  const BITMAPINFO info = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap == nullptr || bits == nullptr) return RunError{error::kOutOfMemory, "Out of memory: cannot draw text"};

@@ -3,7 +3,7 @@
 
 #include "platform/win32/bitmap_info.h"
 
-namespace twilk::win32 {
+namespace twilk {
 namespace {
 
 // The buffer's pixels go out as they are: TopDownBitmapInfo's layout is theirs.
@@ -32,4 +32,4 @@ Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect>
   return {};
 }
 
-}  // namespace twilk::win32
+}  // namespace twilk

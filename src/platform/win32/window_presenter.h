@@ -7,7 +7,7 @@
 
 #include "surface/raster_surface.h"
 
-namespace twilk::win32 {
+namespace twilk {
 
 class WindowPresenter final : public DamageSink {
  public:
@@ -20,4 +20,4 @@ class WindowPresenter final : public DamageSink {
   HWND window_;
 };
 
-}  // namespace twilk::win32
+}  // namespace twilk

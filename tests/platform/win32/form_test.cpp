@@ -19,7 +19,7 @@
 #include "platform/win32/picture.h"
 #include "twilk/assets.h"
 
-namespace twilk::win32 {
+namespace twilk {
 namespace {
 
 class RecordingReporter final : public FatalErrorReporter {
@@ -386,4 +386,4 @@ TEST(FileTimeClockTest, ReadsTheSameTimeOfDayAsTheStandardClock) {
 }
 
 }  // namespace
-}  // namespace twilk::win32
+}  // namespace twilk

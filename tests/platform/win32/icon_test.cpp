@@ -9,7 +9,7 @@
 
 #include "twilk/assets.h"
 
-namespace twilk::win32 {
+namespace twilk {
 namespace {
 
 // A square image whose every pixel differs from its neighbours, with a diagonal band transparent.
@@ -101,4 +101,4 @@ TEST(IconTest, TheClassIconsComeFromTheIcoWithoutAResourceAndADamagedIcoIsAnInva
 }
 
 }  // namespace
-}  // namespace twilk::win32
+}  // namespace twilk
