@@ -1,6 +1,6 @@
 // Presenting in a real window, on the X display in $DISPLAY (scripts/bench.sh starts an Xvfb):
 // an SDL window set up as the program's is (plain framebuffer, no acceleration), the program's
-// RasterSurface presenting through the forms layer's WindowPresenter.
+// RasterSurface presenting through the SDL platform's WindowPresenter.
 //
 //   BM_PresentRing/R   draws a ring of radius R into the surface and presents the rectangles it
 //                      changed, as one cycle of a run does (radius 660 is the last ring drawn at

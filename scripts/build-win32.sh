@@ -9,8 +9,6 @@ build="$root/build-win32"
 "$root/scripts/setup-win32.sh"
 
 cd "$root"
-nice cmake --preset win32 >/dev/null
-nice cmake --build --preset win32
-cpack --preset win32 >/dev/null
+nice cmake --workflow --preset win32
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 echo "build-win32: $build/twilk.exe and $build/twilk-$version-win32.zip"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the forms layer's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in
+# Builds the forms loop's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in
 # build-fuzz/ and runs it for a bounded time on a scratch copy of tests/fuzz/corpus.
 # Usage: scripts/fuzz.sh [SECONDS] [--keep]
 #   SECONDS  how long to fuzz (default 60)

@@ -10,6 +10,4 @@ cd "$root"
 emulator=
 if ! "$root/scripts/runs-i386.sh"; then emulator=$(command -v qemu-i386); fi
 echo "test-i386: ${emulator:-natively}"
-cmake --preset i386 -DTWILK_I386_EMULATOR="$emulator" >/dev/null
-nice cmake --build --preset i386
-ctest --preset i386
+TWILK_I386_EMULATOR="$emulator" nice cmake --workflow --preset i386

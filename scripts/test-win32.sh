@@ -16,7 +16,5 @@ else
 fi
 echo "test-win32: tests built for $arch in $root/build-win32-tests-$arch"
 cd "$root"
-nice cmake --preset "win32-tests-$arch" >/dev/null
-nice cmake --build --preset "win32-tests-$arch"
-ctest --preset "win32-tests-$arch"
+nice cmake --workflow --preset "win32-tests-$arch"
 echo "test-win32: done in $(( $(date +%s) - started )) s"

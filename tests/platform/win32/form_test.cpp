@@ -87,7 +87,7 @@ class FormTest : public testing::Test {
   }
   void Close() { Post(WM_CLOSE); }
 
-  // Runs the form's loop over the steps; returns its exit status.
+  // Runs the forms loop over the steps; returns its exit status.
   int RunScript(std::vector<std::function<void()>> steps, const ClickHandler& on_click) {
     Script script(std::move(steps));
     const int status = loop_->Run(on_click);
@@ -296,7 +296,7 @@ TEST_F(FormTest, FollowsResizesAndTakesNoClickWhileMinimised) {
 
 TEST_F(FormTest, RepaintsAndFollowsSizesAtOnceWhileTheFrameIsDragged) {
   // While the user drags the frame, the system's own loop runs inside the message being handled,
-  // and nothing returns to the form's loop until the drag ends: as here, inside one step.
+  // and nothing returns to the forms loop until the drag ends: as here, inside one step.
   const Colour ink = Colour::FromRgb(1, 2, 3);
   RECT frame{0, 0, 1100, 800};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_STYLE)), FALSE, 0);
