@@ -111,37 +111,37 @@ class ReliabilityTest(DesktopTest):
                 x0, y0, _, _, _ = desktop.x.geometry(window)
                 wrong = []
 
-                # Down to 40 x 30, a click, then a little larger: the click's run is a 40 px one.
-                resize(desktop, window, 1000, 60)
-                twilk.wait_idle()
-                before = twilk.reads()
-                twilk.click(500, 30)
-                twilk.wait_reads(before + cycle_reads(5))
-                desktop.x.resize(window, 40, 30)
-                desktop.x.clicks([(x0 + 20, y0 + 15)])
-                desktop.x.resize(window, 43, 40)
-                runs = {"a run at 1000 px and one at 40 px": run_reads(1000) + run_reads(40),
-                        "two runs at 1000 px": 2 * run_reads(1000), "the click dropped": run_reads(1000)}
-                made = clock_reads_of(twilk, before, runs["a run at 1000 px and one at 40 px"])
-                print(f"  a click made at 40 x 30 between two resizes, during a run at 1000 px: {which(made, runs)}")
-                if made != runs["a run at 1000 px and one at 40 px"]:
-                    wrong.append(f"the click made at 40 x 30 during a run at 1000 px: {which(made, runs)}")
-
-                # A click at 150,100 of 200 x 150, then down to 100 x 80, which leaves the spot outside:
-                # the click was made on the client area, and its run is a 200 px one.
-                resize(desktop, window, 200, 150)
-                twilk.wait_idle()
-                before = twilk.reads()
-                twilk.click(100, 75)
-                twilk.wait_reads(before + cycle_reads(5))
-                desktop.x.clicks([(x0 + 150, y0 + 100)])
-                desktop.x.resize(window, 100, 80)
-                runs = {"two runs at 200 px": 2 * run_reads(200), "the click dropped": run_reads(200),
-                        "a run at 200 px and one at 100 px": run_reads(200) + run_reads(100)}
-                made = clock_reads_of(twilk, before, runs["two runs at 200 px"])
-                print(f"  a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80: {which(made, runs)}")
-                if made != runs["two runs at 200 px"]:
-                    wrong.append(f"a click at 150,100 of 200 x 150 during a run there: {which(made, runs)}")
+                # Each case: the size a run starts at and its click, what happens during the run
+                # (resizes and clicks, in client coordinates), and the clock reads each outcome
+                # makes, the right one first.
+                cases = [
+                    ("a click made at 40 x 30 between two resizes, during a run at 1000 px",
+                     (1000, 60), (500, 30), [("size", 40, 30), ("click", 20, 15), ("size", 43, 40)],
+                     {"a run at 1000 px and one at 40 px": run_reads(1000) + run_reads(40),
+                      "two runs at 1000 px": 2 * run_reads(1000), "the click dropped": run_reads(1000)}),
+                    # The spot is outside once the window shrinks, but the click was made on the
+                    # client area: its run is a 200 px one.
+                    ("a click at 150,100 of 200 x 150 during a run there, then down to 100 x 80",
+                     (200, 150), (100, 75), [("click", 150, 100), ("size", 100, 80)],
+                     {"two runs at 200 px": 2 * run_reads(200), "the click dropped": run_reads(200),
+                      "a run at 200 px and one at 100 px": run_reads(200) + run_reads(100)}),
+                ]
+                for what, size, first, during, outcomes in cases:
+                    resize(desktop, window, *size)
+                    twilk.wait_idle()
+                    before = twilk.reads()
+                    twilk.click(*first)
+                    twilk.wait_reads(before + cycle_reads(5))
+                    for step, u, v in during:
+                        if step == "size":
+                            desktop.x.resize(window, u, v)
+                        else:
+                            desktop.x.clicks([(x0 + u, y0 + v)])
+                    right = next(iter(outcomes.values()))
+                    made = clock_reads_of(twilk, before, right)
+                    print(f"  {what}: {which(made, outcomes)}")
+                    if made != right:
+                        wrong.append(f"{what}: {which(made, outcomes)}")
 
                 # Down to 40 x 30, up to 300 x 250 and back to 200 x 150 during a run: by the time the
                 # first of these is handled SDL's framebuffer is already 200 x 150. Beyond the 40 x 30

@@ -31,31 +31,41 @@ class Unsupported(Exception):
     """The platform has no such thing (a page is never exposed, nor closed by the program)."""
 
 
+def click_at_size(driver, size, at):
+    """Starts the program, gives it `size` and clicks at `at`; returns the mark before the click."""
+    driver.start()
+    driver.resize(*size)
+    mark = driver.mark()
+    driver.click(*at)
+    return mark
+
+
+def one_run(driver, size, act, what):
+    """At `size` (the window's usual one if None), `act(driver)` makes exactly one run."""
+    driver.start()
+    width = WIDTH
+    if size:
+        driver.resize(*size)
+        width = size[0]
+    mark = driver.mark()
+    act(driver)
+    runs = driver.runs_since(mark, width, 1)
+    check(runs == 1, f"{what} made {runs:g} runs at {width} px")
+
+
 def click(driver):
     """A click runs the animation once, at the window's width."""
-    driver.start()
-    mark = driver.mark()
-    driver.click(WIDTH // 2, HEIGHT // 2)
-    runs = driver.runs_since(mark, WIDTH, 1)
-    check(runs == 1, f"a click made {runs:g} runs")
+    one_run(driver, None, lambda d: d.click(WIDTH // 2, HEIGHT // 2), "a click")
 
 
 def double_click(driver):
     """A double-click starts one run, not two."""
-    driver.start()
-    driver.resize(200, 150)
-    mark = driver.mark()
-    driver.double_click(100, 75)
-    runs = driver.runs_since(mark, 200, 1)
-    check(runs == 1, f"a double-click made {runs:g} runs")
+    one_run(driver, (200, 150), lambda d: d.double_click(100, 75), "a double-click")
 
 
 def queued_clicks(driver):
     """Clicks made during a run, further apart than a double-click, each run after it in turn."""
-    driver.start()
-    driver.resize(300, 200)
-    mark = driver.mark()
-    driver.click(50, 50)
+    mark = click_at_size(driver, (300, 200), (50, 50))
     driver.run_started(mark)
     driver.click(150, 100)
     time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
@@ -66,20 +76,12 @@ def queued_clicks(driver):
 
 def resize(driver):
     """After a resize a click runs at the new width."""
-    driver.start()
-    driver.resize(200, 150)
-    mark = driver.mark()
-    driver.click(100, 75)
-    runs = driver.runs_since(mark, 200, 1)
-    check(runs == 1, f"a click at 200 x 150 made {runs:g} runs at that width")
+    one_run(driver, (200, 150), lambda d: d.click(100, 75), "a click at 200 x 150")
 
 
 def expose(driver):
     """What is uncovered shows the picture again: drawing is not kept."""
-    driver.start()
-    driver.resize(200, 150)
-    mark = driver.mark()
-    driver.click(100, 75)
+    mark = click_at_size(driver, (200, 150), (100, 75))
     driver.runs_since(mark, 200, 1)
     check(not driver.shows_picture(), "the run drew nothing")
     driver.expose()
@@ -88,10 +90,7 @@ def expose(driver):
 
 def close_during_run(driver):
     """A close asked for during a run ends the program once the run is over, with status 0."""
-    driver.start()
-    driver.resize(300, 200)
-    mark = driver.mark()
-    driver.click(150, 100)
+    mark = click_at_size(driver, (300, 200), (150, 100))
     driver.run_started(mark)
     status = driver.close()
     check(status == 0, f"exit status {status}")
