@@ -129,9 +129,7 @@ class EndToEndTest(SessionTest):
         check(twilk.reads() == START_READS, f"after start-up the clock was read {twilk.reads()} times")
         expected = START_READS
         for width, height in ((40, 30), (200, 150), (121, 90)):
-            self.desktop.xdotool("windowsize", twilk.window, width, height)
-            poll(f"the window to be {width} x {height}",
-                 lambda: self.desktop.x.geometry(twilk.window)[2:4] == (width, height), 10)
+            self.desktop.size_window(twilk.window, width, height)
             for _ in range(2):
                 self.one_run(at=(width // 2, height // 2))
                 expected += run_reads(width)
@@ -199,8 +197,7 @@ class EndToEndTest(SessionTest):
         self.desktop.x.publish_settings(xsettings({"Net/DoubleClickTime": 2000, "Net/DoubleClickDistance": 8},
                                                      {"Net/ThemeName": "Adwaita"}))
         twilk = self.start()
-        self.desktop.xdotool("windowsize", twilk.window, 200, 150)
-        poll("the window to be 200 x 150", lambda: self.desktop.x.geometry(twilk.window)[2:4] == (200, 150), 10)
+        self.desktop.size_window(twilk.window, 200, 150)
         # Too slow and too far apart for the usual limits, within the published ones.
         gap, shift = 1.0, 6
         check(gap * 1000 > DOUBLE_CLICK_MS and shift > DOUBLE_CLICK_DISTANCE,
@@ -262,8 +259,7 @@ class EndToEndTest(SessionTest):
         # Room on the screen to grow into.
         desktop.xdotool("windowmove", twilk.window, 0, 0)
         poll("the window to move", lambda: desktop.x.geometry(twilk.window)[:2] == (0, 0), 10)
-        desktop.xdotool("windowsize", twilk.window, 1300, 1100)
-        poll("the window to grow", lambda: desktop.x.geometry(twilk.window)[2:4] == (1300, 1100), 10)
+        desktop.size_window(twilk.window, 1300, 1100)
 
         def yellow_beyond():
             shot = twilk.screenshot()
@@ -273,8 +269,7 @@ class EndToEndTest(SessionTest):
         for x, y in [(1023, 945), (700, 900), (1000, 200)]:
             check(near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE), f"the picture is not at {x},{y}")
 
-        desktop.xdotool("windowsize", twilk.window, 400, 300)
-        poll("the window to shrink", lambda: desktop.x.geometry(twilk.window)[2:4] == (400, 300), 10)
+        desktop.size_window(twilk.window, 400, 300)
         self.one_run(at=(200, 150))
         extent, _ = drawn_extent(rings_on_middle_row(twilk.screenshot()))
         check(extent >= 400 // 2 - 12, f"rings around the new centre reach only radius {extent}")

@@ -18,27 +18,10 @@ import sys
 import tempfile
 import time
 
-from twilk_tests.desktop import Desktop, Failure, Twilk, check, near, poll, untouched
+from twilk_tests.desktop import Desktop, Failure, Twilk, changed_pixels, check, near, poll, untouched
 from twilk_tests.desktop_test import DesktopTest, main
 from twilk_tests.facts import (DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, PICTURE_TOLERANCE, ROOT, TITLE, cycle_reads, run_cycles,
                    run_reads)
-
-
-def changed_pixels(shot, step=7):
-    """Sampled pixels of a screenshot that differ from the untouched client area."""
-    return [(x, y) for y in range(0, shot.height, step) for x in range(0, shot.width, step)
-            if not near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE)]
-
-
-def expose_all(desktop, window):
-    """Covers the whole window and uncovers it: all of it must be painted again."""
-    x, y, width, height, _ = desktop.x.geometry(window)
-    desktop.x.destroy(desktop.x.cover(x, y, width, height))
-
-
-def resize(desktop, window, width, height):
-    desktop.xdotool("windowsize", window, width, height)
-    poll(f"the window to be {width} x {height}", lambda: desktop.x.geometry(window)[2:4] == (width, height), 10)
 
 
 def run_once(twilk, x, y):
@@ -127,7 +110,7 @@ class ReliabilityTest(DesktopTest):
                       "a run at 200 px and one at 100 px": run_reads(200) + run_reads(100)}),
                 ]
                 for what, size, first, during, outcomes in cases:
-                    resize(desktop, window, *size)
+                    desktop.size_window(window, *size)
                     twilk.wait_idle()
                     before = twilk.reads()
                     twilk.click(*first)
@@ -146,7 +129,7 @@ class ReliabilityTest(DesktopTest):
                 # Down to 40 x 30, up to 300 x 250 and back to 200 x 150 during a run: by the time the
                 # first of these is handled SDL's framebuffer is already 200 x 150. Beyond the 40 x 30
                 # corner, where the run's drawing was cut away, the window shows the photograph again.
-                resize(desktop, window, 1000, 60)
+                desktop.size_window(window, 1000, 60)
                 twilk.wait_idle()
                 before = twilk.reads()
                 twilk.click(500, 30)
@@ -179,7 +162,7 @@ class ReliabilityTest(DesktopTest):
                     _, _, width, height, _ = desktop.x.geometry(twilk.window)
                     run_once(twilk, width // 2, height // 2)
                     check(twilk.process.poll() is None, f"{what}: twilk ended after a click")
-                    expose_all(desktop, twilk.window)
+                    desktop.expose(twilk.window)
                     poll(f"{what}: the uncovered window to show the photograph",
                          lambda: not changed_pixels(twilk.screenshot()), 10, 0.2)
                     closes_cleanly(twilk)
@@ -268,9 +251,9 @@ class ReliabilityTest(DesktopTest):
             try:
                 window = twilk.wait_for_window(120)
                 # A run at 60 px is 20 cycles: seconds under valgrind rather than minutes.
-                resize(desktop, window, 60, 40)
+                desktop.size_window(window, 60, 40)
                 twilk.wait_idle(120, quiet=1.0)
-                expose_all(desktop, window)
+                desktop.expose(window)
                 before = twilk.wait_idle(120, quiet=1.0)
                 twilk.click(30, 20)
                 twilk.wait_cpu(before + 0.5, 120)
@@ -342,12 +325,12 @@ def storm_predictions(kinds):
 def memory_over_twenty_runs(desktop, twilk):
     """Twenty runs one at a time, changing size and repainting between them: each is one run, and
     memory after run 20 is what it was after run 1."""
-    resize(desktop, twilk.window, *STORM_SIZES[0])
+    desktop.size_window(twilk.window, *STORM_SIZES[0])
     run_once(twilk, *SPOTS[0])
     first_rss = twilk.rss_kib()
     for k in range(1, 20):
-        resize(desktop, twilk.window, *STORM_SIZES[k % len(STORM_SIZES)])
-        expose_all(desktop, twilk.window)
+        desktop.size_window(twilk.window, *STORM_SIZES[k % len(STORM_SIZES)])
+        desktop.expose(twilk.window)
         run_once(twilk, *SPOTS[k])
     last_rss = twilk.rss_kib()
     print(f"  VmRSS after run 1: {first_rss} KiB; after run 20: {last_rss} KiB")
@@ -401,7 +384,7 @@ def send_storm(desktop, twilk, kinds):
 
 def asked_zero(desktop, twilk):
     """0 x 0 asked of the window system, through xdotool and through Xlib itself."""
-    resize(desktop, twilk.window, 60, 40)
+    desktop.size_window(twilk.window, 60, 40)
     desktop.xdotool("windowsize", twilk.window, 0, 0)
     desktop.x.resize(twilk.window, 0, 0)
     errors, desktop.x.errors[:] = list(desktop.x.errors), []
@@ -412,7 +395,7 @@ def asked_zero(desktop, twilk):
 
 def set_size(width, height, why=""):
     def apply(desktop, twilk):
-        resize(desktop, twilk.window, width, height)
+        desktop.size_window(twilk.window, width, height)
         return f"{width} x {height}{why}"
     apply.__doc__ = f"{width} x {height}"
     return apply
@@ -420,7 +403,7 @@ def set_size(width, height, why=""):
 
 def hidden(desktop, twilk):
     """Minimised by a compositing window manager: still mapped, marked hidden, no client area."""
-    resize(desktop, twilk.window, 200, 150)
+    desktop.size_window(twilk.window, 200, 150)
     run_once(twilk, 100, 75)
     desktop.x.set_hidden(twilk.window, True)
     x0, y0, _, _, _ = desktop.x.geometry(twilk.window)
@@ -441,7 +424,7 @@ def hidden(desktop, twilk):
 
 def unmapped(desktop, twilk):
     """Minimised without a window manager: unmapped, then mapped again."""
-    resize(desktop, twilk.window, 200, 150)
+    desktop.size_window(twilk.window, 200, 150)
     # Iconifying is the window manager's job: with none, xdotool's request changes nothing, and the
     # window is unmapped as a window manager would.
     desktop.xdotool("windowminimize", twilk.window)

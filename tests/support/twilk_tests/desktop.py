@@ -14,13 +14,19 @@ import sys
 import tempfile
 import time
 
-from twilk_tests.facts import PICTURE, TITLE, YELLOW, run_reads
+from twilk_tests.facts import PICTURE, PICTURE_TOLERANCE, TITLE, YELLOW, run_reads
 from twilk_tests.image import Image, decode_with_imagemagick
 from twilk_tests.waiting import PATIENCE, Failure, check, patience, poll  # noqa: F401  (re-exported)
 
 
 def near(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def changed_pixels(shot, step=7):
+    """Sampled pixels of a screenshot that differ from the untouched client area."""
+    return [(x, y) for y in range(0, shot.height, step) for x in range(0, shot.width, step)
+            if not near(shot.pixel(x, y), untouched(x, y), PICTURE_TOLERANCE)]
 
 
 _picture = None
@@ -357,6 +363,17 @@ class Desktop:
 
     def windows_named(self, name):
         return self.x.windows_named(name)
+
+    def size_window(self, window, width, height):
+        """Sizes the window as dragging its frame would (xdotool windowsize), and waits until it
+        has that size."""
+        self.xdotool("windowsize", window, width, height)
+        poll(f"the window to be {width} x {height}", lambda: self.x.geometry(window)[2:4] == (width, height), 10)
+
+    def expose(self, window):
+        """Covers the whole window and uncovers it: all of it must be painted again."""
+        x, y, width, height, _ = self.x.geometry(window)
+        self.x.destroy(self.x.cover(x, y, width, height))
 
     def property(self, window, name):
         """What xprop shows of the window's property `name`, after the name; None if unset."""

@@ -14,8 +14,8 @@ import tempfile
 import time
 import unittest
 
-from twilk_tests.desktop import Desktop, Failure, Twilk, check, near, poll, untouched
-from twilk_tests.facts import APP_ID, HEIGHT, PICTURE_TOLERANCE, TITLE, WIDTH, run_reads
+from twilk_tests.desktop import Desktop, Failure, Twilk, changed_pixels, check, poll
+from twilk_tests.facts import APP_ID, HEIGHT, TITLE, WIDTH, run_reads
 
 SKIPPED = 77
 
@@ -215,20 +215,15 @@ class DesktopDriver:
         self.twilk.click(x, y, repeat=2)
 
     def resize(self, width, height):
-        self.desktop.xdotool("windowsize", self.twilk.window, width, height)
-        poll(f"the window to be {width} x {height}",
-             lambda: self.desktop.x.geometry(self.twilk.window)[2:4] == (width, height), 10)
+        self.desktop.size_window(self.twilk.window, width, height)
         self.twilk.wait_idle()
 
     def expose(self):
-        x, y, width, height, _ = self.desktop.x.geometry(self.twilk.window)
-        self.desktop.x.destroy(self.desktop.x.cover(x, y, width, height))
+        self.desktop.expose(self.twilk.window)
 
     def shows_picture(self, patient=False):
         def untouched_now():
-            shot = self.twilk.screenshot()
-            return all(near(shot.pixel(px, py), untouched(px, py), PICTURE_TOLERANCE)
-                       for py in range(0, shot.height, 5) for px in range(0, shot.width, 5))
+            return not changed_pixels(self.twilk.screenshot(), step=5)
         if not patient:
             return untouched_now()
         try:
