@@ -77,9 +77,10 @@ class TimedResources final : public twilk::Resources {
 class TimedPort final : public twilk::Port {
  public:
   TimedPort(twilk::Port& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
-  twilk::Result<twilk::OpenedWindow> OpenWindow(const twilk::FormDescription& description) override {
-    return Lap("window", inner_->OpenWindow(description));
+  twilk::Result<twilk::OpenedWindow> OpenWindow(const twilk::FormDescription& description, int scale) override {
+    return Lap("window", inner_->OpenWindow(description, scale));
   }
+  double DeviceScale() override { return inner_->DeviceScale(); }
   twilk::Result<twilk::RawInput> NextInput() override { return inner_->NextInput(); }
   twilk::Status Present(const twilk::PixelBuffer& pixels, std::span<const twilk::Rect> rects) override {
     watch_->Lap("surface");

@@ -10,6 +10,7 @@ set(TWILK_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/animation/on_click_test.cpp)
 set(TWILK_FORMS_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/forms/click_tracker_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/forms/device_scale_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/forms/form_loop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/forms/ico_decoder_test.cpp)
 set(TWILK_ASSETS_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/assets/assets_test.cpp)

@@ -1,6 +1,7 @@
 // The one forms loop: set-up from the description, what each input does, the fatal path.
 #include "forms/form_loop.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -38,18 +39,20 @@ Result<std::unique_ptr<FormLoop>> FormLoop::Open(const FormDescription& descript
                                                  Port& port) {
   auto parts = FormSurface::Create(description, resources);
   if (!parts.ok()) return parts.error();
-  auto opened = port.OpenWindow(description);
+  const DeviceScale scale = DeviceScale::FromReported(port.DeviceScale());
+  auto opened = port.OpenWindow(description, scale.factor());
   if (!opened.ok()) return opened.error();
 
   std::unique_ptr<FormLoop> loop(new FormLoop(description, resources, port, std::move(parts.value())));
   loop->clicks_ = ClickTracker(opened.value().double_click);
-  RasterSurface& surface = loop->parts_->surface();
-  if (Status sized = surface.Resize(opened.value().width, opened.value().height); !sized.ok()) return sized.error();
+  loop->scale_ = scale;
+  if (Status sized = loop->Fit(opened.value().width, opened.value().height); !sized.ok()) return sized.error();
   // The first present shows the window, with its picture already in it.
   if (Status shown = loop->PresentAll(); !shown.ok()) return shown.error();
   // An expose or a size runs no handler, so the port may bring it from inside its NextInput.
   port.SetImmediateHandler([raw = loop.get()](const RawInput& input) {
-    assert(std::holds_alternative<ExposeInput>(input) || std::holds_alternative<SizeInput>(input));
+    assert(std::holds_alternative<ExposeInput>(input) || std::holds_alternative<SizeInput>(input) ||
+           std::holds_alternative<ScaleInput>(input));
     return raw->Handle(input, ClickHandler()).has_value();
   });
   return loop;
@@ -67,13 +70,36 @@ FormLoop::~FormLoop() {
 }
 
 Status FormLoop::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
-  return port_->Present(pixels, rects);
+  if (scale_.IsIdentity()) return port_->Present(pixels, rects);
+  device_rects_.clear();
+  for (const Rect& rect : rects) {
+    scale_.Enlarge(pixels, rect, device_);
+    device_rects_.push_back(scale_.ToDevice(rect.Intersect(pixels.Bounds())));
+  }
+  return port_->Present(device_, device_rects_);
 }
 
 Status FormLoop::PresentAll() {
   const PixelBuffer& pixels = parts_->surface().pixels();
   const Rect all = pixels.Bounds();
-  return port_->Present(pixels, std::span<const Rect>(&all, 1));
+  return Present(pixels, std::span<const Rect>(&all, 1));
+}
+
+Status FormLoop::Fit(int device_width, int device_height) {
+  device_width_ = device_width;
+  device_height_ = device_height;
+  // A window a few device pixels wider than whole blocks shows whole blocks only.
+  const int width = scale_.ToPixel(std::max(device_width, 0));
+  const int height = scale_.ToPixel(std::max(device_height, 0));
+  if (Status resized = parts_->surface().Resize(width, height); !resized.ok()) return resized;
+  if (scale_.IsIdentity()) {
+    device_ = PixelBuffer();
+    return {};
+  }
+  auto device = PixelBuffer::Create(width * scale_.factor(), height * scale_.factor());
+  if (!device.ok()) return device.error();
+  device_ = std::move(device.value());
+  return {};
 }
 
 std::optional<int> FormLoop::Handle(const RawInput& input, const ClickHandler& on_click) {
@@ -91,28 +117,38 @@ std::optional<int> FormLoop::Handle(const RawInput& input, const ClickHandler& o
 Status FormLoop::Dispatch(const RawInput& input, const ClickHandler& on_click, bool& closed) {
   RasterSurface& surface = parts_->surface();
   if (const auto* pointer = std::get_if<PointerInput>(&input)) {
+    // The double-click distance is the desktop's, in device pixels; where a click lands is a pixel.
     if (pointer->pressed) {
       clicks_.Press(pointer->button, pointer->time, pointer->x, pointer->y, pointer->judged);
       return {};
     }
     // The surface has the client area as of this point in the input, sizes being read in order
     // with the presses and releases (a minimised window has none), unless the port knows better.
-    const Rect client = pointer->client ? Rect{0, 0, pointer->client->width, pointer->client->height}
+    const Rect client = pointer->client ? Rect{0, 0, scale_.ToPixel(pointer->client->width),
+                                               scale_.ToPixel(pointer->client->height)}
                                         : surface.pixels().Bounds();
-    if (!clicks_.Release(pointer->button, client.Contains(pointer->x, pointer->y))) return {};
+    const bool inside = client.Contains(scale_.ToPixel(pointer->x), scale_.ToPixel(pointer->y));
+    if (!clicks_.Release(pointer->button, inside)) return {};
     // The run holds the thread: the inputs that arrive meanwhile are read after it returns.
     return on_click(surface, random_);
   }
   if (const auto* expose = std::get_if<ExposeInput>(&input)) {
-    const Rect area = expose->area.Intersect(surface.pixels().Bounds());
+    const Rect area = scale_.ToPixels(expose->area).Intersect(surface.pixels().Bounds());
     if (area.IsEmpty()) return {};
     surface.Repaint(area);
-    return port_->Present(surface.pixels(), std::span<const Rect>(&area, 1));
+    return Present(surface.pixels(), std::span<const Rect>(&area, 1));
   }
   if (const auto* size = std::get_if<SizeInput>(&input)) {
-    if (Status resized = surface.Resize(size->width, size->height); !resized.ok()) return resized;
+    if (Status resized = Fit(size->width, size->height); !resized.ok()) return resized;
     // A port may hand over a new, empty framebuffer with every size, even one that ends where it
     // was: all of it is shown again.
+    return PresentAll();
+  }
+  if (const auto* scale = std::get_if<ScaleInput>(&input)) {
+    const DeviceScale next = DeviceScale::FromReported(scale->device_pixels_per_pixel);
+    if (next == scale_) return {};
+    scale_ = next;
+    if (Status resized = Fit(device_width_, device_height_); !resized.ok()) return resized;
     return PresentAll();
   }
   closed = true;

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/click_tracker.h"
+#include "forms/device_scale.h"
 #include "forms/form_description.h"
 #include "forms/port.h"
 #include "surface/random_source.h"
@@ -64,12 +66,15 @@ class FormLoop final : private DamageSink {
 
   const RasterSurface& surface() const { return parts_->surface(); }
   RandomSource& random() { return random_; }
+  DeviceScale scale() const { return scale_; }
 
  private:
   FormLoop(const FormDescription& description, Resources& resources, Port& port, std::unique_ptr<FormSurface> parts);
 
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
   Status PresentAll();
+  // Sizes the surface to the window's device size at the present scale.
+  Status Fit(int device_width, int device_height);
   Status Dispatch(const RawInput& input, const ClickHandler& on_click, bool& closed);
 
   Port* port_;
@@ -77,6 +82,11 @@ class FormLoop final : private DamageSink {
   std::unique_ptr<FormSurface> parts_;
   RandomSource random_;  // one for the program's whole life
   ClickTracker clicks_;
+  DeviceScale scale_;
+  int device_width_ = 0;  // the window's client area as the port last told it
+  int device_height_ = 0;
+  PixelBuffer device_;  // above scale 1: the surface's pixels as blocks, what the port is given
+  std::vector<Rect> device_rects_;
   std::optional<int> ended_;
 };
 

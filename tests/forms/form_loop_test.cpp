@@ -30,8 +30,10 @@ class ScriptedPort final : public Resources, public Port {
     return std::unique_ptr<TextFace>(new FixedCellFace);
   }
   TimeOfDayClock& Clock() override { return clock; }
-  Result<OpenedWindow> OpenWindow(const FormDescription&) override {
+  double DeviceScale() override { return device_scale; }
+  Result<OpenedWindow> OpenWindow(const FormDescription&, int scale) override {
     ++opened;
+    opened_scale = scale;
     return OpenedWindow{size.width, size.height, limits};
   }
   Result<RawInput> NextInput() override {
@@ -43,6 +45,8 @@ class ScriptedPort final : public Resources, public Port {
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
     presents.emplace_back(rects.begin(), rects.end());
     shown_size = {pixels.width(), pixels.height()};
+    shown = std::move(PixelBuffer::Create(pixels.width(), pixels.height()).value());
+    shown.Blit(pixels, 0, 0, pixels.Bounds());
     return {};
   }
   void ShowFatal(std::string_view title, std::string_view message) override {
@@ -59,6 +63,9 @@ class ScriptedPort final : public Resources, public Port {
   int opened = 0;
   std::vector<std::vector<Rect>> presents;
   SizeInput shown_size;
+  PixelBuffer shown;  // what the last present was given
+  double device_scale = 1.0;
+  int opened_scale = 0;
   std::vector<std::string> fatal;
   ImmediateHandler immediate;
 };
@@ -286,6 +293,95 @@ TEST(FormLoopTest, ThePortMayHaveAnExposeOrASizeHandledAtOnceWhileTheLoopLives) 
     EXPECT_EQ(port.fatal.size(), 1u);
   }
   EXPECT_FALSE(port.immediate);
+}
+
+// At a desktop's scale of 2 the port speaks device pixels: a window of 41 x 21 of them holds a
+// client area of 20 x 10 pixels, each shown as a 2 x 2 block.
+class ScaledFormLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port.device_scale = 2.0;
+    port.size = {41, 21};
+    auto opened = FormLoop::Open(VestranDescription(), port, port);
+    ASSERT_TRUE(opened.ok());
+    loop = std::move(opened.value());
+  }
+  // Every device pixel of the last present is its pixel's colour.
+  void ExpectShownAsBlocks() {
+    const PixelBuffer& pixels = loop->surface().pixels();
+    ASSERT_EQ(port.shown.width(), pixels.width() * 2);
+    ASSERT_EQ(port.shown.height(), pixels.height() * 2);
+    for (int y = 0; y < port.shown.height(); ++y) {
+      for (int x = 0; x < port.shown.width(); ++x) {
+        ASSERT_EQ(port.shown.At(x, y), pixels.At(x / 2, y / 2)) << x << "," << y;
+      }
+    }
+  }
+  ScriptedPort port;
+  std::unique_ptr<FormLoop> loop;
+  RunLog log;
+};
+
+TEST_F(ScaledFormLoopTest, OpensAtTheScaleAndShowsEachPixelAsABlock) {
+  EXPECT_EQ(port.opened_scale, 2);
+  EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 20, 10}));
+  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 40, 20}}}));
+  ExpectShownAsBlocks();
+
+  // A run draws in pixels and is shown in blocks.
+  port.presents.clear();
+  ASSERT_FALSE(loop->Handle(Press(0), log.Handler()));
+  ASSERT_FALSE(loop->Handle(Release(10), log.Handler()));
+  EXPECT_EQ(log.sizes, (std::vector<std::pair<float, float>>{{20, 10}}));
+  ASSERT_EQ(port.presents.size(), 1u);
+  for (const Rect& rect : port.presents[0]) EXPECT_EQ(rect, (Rect{0, 0, 2, 2}));  // the dot's block
+  ExpectShownAsBlocks();
+}
+
+TEST_F(ScaledFormLoopTest, ClicksExposesAndSizesAreMappedFromDevicePixels) {
+  // A release is inside when the pixel it falls in is.
+  const struct {
+    int x, y;
+    bool runs;
+  } releases[] = {{0, 0, true}, {39, 19, true}, {40, 5, false}, {5, 20, false}, {-1, 5, false}};
+  for (const auto& release : releases) {
+    SCOPED_TRACE(std::to_string(release.x) + "," + std::to_string(release.y));
+    const std::size_t before = log.sizes.size();
+    ASSERT_FALSE(loop->Handle(Press(0, release.x, release.y), log.Handler()));
+    ASSERT_FALSE(loop->Handle(Release(10, release.x, release.y), log.Handler()));
+    EXPECT_EQ(log.sizes.size() - before, release.runs ? 1u : 0u);
+  }
+  // The port's own client area at a release is in device pixels too.
+  ASSERT_FALSE(loop->Handle(Press(0, 21, 5), log.Handler()));
+  const std::size_t before = log.sizes.size();
+  ASSERT_FALSE(loop->Handle(ReleaseIn({21, 21}, 21, 5), log.Handler()));
+  EXPECT_EQ(log.sizes.size(), before);  // pixel 10 of a client area 10 pixels wide
+
+  // An expose covers every pixel it touches.
+  port.presents.clear();
+  ASSERT_FALSE(loop->Handle(ExposeInput{{3, 3, 2, 1}}, log.Handler()));
+  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{2, 2, 4, 2}}}));
+  ExpectShownAsBlocks();
+
+  ASSERT_FALSE(loop->Handle(SizeInput{61, 30}, log.Handler()));
+  EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 30, 15}));
+  ExpectShownAsBlocks();
+}
+
+TEST_F(ScaledFormLoopTest, AScaleChangeRefitsTheClientAreaToTheWindow) {
+  // Moved to a monitor at 1.25: scale 1, and the same 41 x 21 device pixels are as many pixels.
+  ASSERT_FALSE(loop->Handle(ScaleInput{1.25}, log.Handler()));
+  EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 41, 21}));
+  EXPECT_EQ(port.shown_size, (SizeInput{41, 21}));
+  EXPECT_EQ(port.presents.back(), std::vector<Rect>({{0, 0, 41, 21}}));
+
+  const std::size_t presents = port.presents.size();
+  ASSERT_FALSE(loop->Handle(ScaleInput{1.0}, log.Handler()));  // the same whole scale: nothing to do
+  EXPECT_EQ(port.presents.size(), presents);
+
+  ASSERT_FALSE(loop->Handle(ScaleInput{3.0}, log.Handler()));
+  EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 13, 7}));
+  EXPECT_EQ(port.shown_size, (SizeInput{39, 21}));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ SdlPort::~SdlPort() {
   video_.reset();
 }
 
-Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description) {
+Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int scale) {
   assert(!description.icon.empty());
   auto video = Video::Start();
   if (!video.ok()) return video.error();
@@ -91,7 +91,7 @@ Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description) {
 
   const std::string title(description.title);
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 description.ClientWidthPixels(), description.ClientHeightPixels(),
+                                 description.ClientWidthPixels() * scale, description.ClientHeightPixels() * scale,
                                  WindowFlags(description)));
   if (!window_) return WindowError("Cannot create the window");
   if (Status set = SetSdlIcon(window_.get(), PreferredIcon(icons.value())); !set.ok()) return set.error();

@@ -34,7 +34,7 @@ class SdlPort final : public Port {
   explicit SdlPort(FatalErrorReporter& reporter);
   ~SdlPort() override;
 
-  Result<OpenedWindow> OpenWindow(const FormDescription& description) override;
+  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
   void ShowFatal(std::string_view title, std::string_view message) override;

@@ -15,10 +15,10 @@ static_assert(sizeof(Rect) == 4 * sizeof(int), "rectangles go to the page as fou
 
 }  // namespace
 
-Result<OpenedWindow> WebPort::OpenWindow(const FormDescription& description) {
+Result<OpenedWindow> WebPort::OpenWindow(const FormDescription& description, int scale) {
   OpenedWindow opened;
-  opened.width = description.ClientWidthPixels();
-  opened.height = description.ClientHeightPixels();
+  opened.width = description.ClientWidthPixels() * scale;
+  opened.height = description.ClientHeightPixels() * scale;
   twilk_js_open_window(description.title.data(), static_cast<int>(description.title.size()), opened.width,
                        opened.height);
   return opened;

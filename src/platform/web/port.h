@@ -20,7 +20,7 @@ namespace twilk {
 
 class WebPort final : public Port {
  public:
-  Result<OpenedWindow> OpenWindow(const FormDescription& description) override;
+  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
   // Inputs are pushed to the loop; asking for one is a mistake.
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;

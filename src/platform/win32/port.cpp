@@ -104,14 +104,14 @@ Win32Port::~Win32Port() {
   }
 }
 
-Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description) {
+Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description, int scale) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (Status registered = RegisterFormClass(instance, description.icon, &Win32Port::WindowProc); !registered.ok()) {
     return registered.error();
   }
   const DWORD style = WindowStyle(description);
   const DWORD ex_style = WindowExStyle(description);
-  RECT frame{0, 0, description.ClientWidthPixels(), description.ClientHeightPixels()};
+  RECT frame{0, 0, description.ClientWidthPixels() * scale, description.ClientHeightPixels() * scale};
   if (!AdjustWindowRectEx(&frame, style, FALSE, ex_style)) return WindowError("Cannot size the window");
   int x = CW_USEDEFAULT;
   int y = CW_USEDEFAULT;

@@ -41,7 +41,7 @@ class Win32Port final : public Port {
   Win32Port(const Win32Port&) = delete;
   Win32Port& operator=(const Win32Port&) = delete;
 
-  Result<OpenedWindow> OpenWindow(const FormDescription& description) override;
+  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
   void ShowFatal(std::string_view title, std::string_view message) override;
