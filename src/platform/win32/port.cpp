@@ -183,7 +183,11 @@ Status Win32Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects
     shown_ = true;
     ShowWindow(window_, show_command_);
   }
-  return presenter_->Present(pixels, rects);
+  const SizeInput before = presenter_->presented_size();
+  Status presented = presenter_->Present(pixels, rects);
+  // A new scale may leave the window's size as it was, and nothing to repaint in it.
+  if (presenter_->presented_size() != before) PaintMargin();
+  return presented;
 }
 
 void Win32Port::ShowFatal(std::string_view title, std::string_view message) {
@@ -314,7 +318,7 @@ void Win32Port::ChangeDpi(UINT dpi, const RECT& suggested) {
 }
 
 void Win32Port::PaintMargin() {
-  if (!presenter_ || !presenter_->presented()) return;
+  if (!presenter_ || !presenter_->presented() || window_ == nullptr) return;
   RECT client{};
   GetClientRect(window_, &client);
   const SizeInput shown = presenter_->presented_size();

@@ -7,6 +7,8 @@ on a desktop of 192 dpi.
 Usage: e2e_wine.py WINE_RUN TWILK_EXE PREFIX [TEST ...]    (no TEST: all of them)
 
 WINE_RUN is the build's wine-run script; PREFIX a Wine prefix of the tests' own, made on first use.
+With TWILK_SHOTS naming a folder, the 192 dpi test leaves its two screenshots there (wine-1x.png,
+wine-2x.png) to look at.
 
 Wine keeps a copy of what each window shows, as Windows' desktop compositor does: a window that
 covers part of twilk's and goes away leaves the drawing there. What the system does not keep is
