@@ -53,7 +53,8 @@ UINT DpiOf(HWND window) {
 }
 
 BOOL AdjustFrameForDpi(RECT& rect, DWORD style, DWORD ex_style, UINT dpi) {
-  if (const auto adjust = Functions().adjust_frame; adjust != nullptr) return adjust(&rect, style, FALSE, ex_style, dpi);
+  const auto adjust = Functions().adjust_frame;
+  if (adjust != nullptr) return adjust(&rect, style, FALSE, ex_style, dpi);
   return AdjustWindowRectEx(&rect, style, FALSE, ex_style);
 }
 
