@@ -20,6 +20,11 @@ foreach(_part IN LISTS _twilk_version_parts)
 endforeach()
 list(JOIN TWILK_RC_VERSION_NUMBERS "," TWILK_RC_VERSION_NUMBERS)
 
+# The application manifest the resource script takes: its own version is the same four numbers.
+string(REPLACE "," "." TWILK_MANIFEST_VERSION "${TWILK_RC_VERSION_NUMBERS}")
+set(TWILK_RC_MANIFEST "${PROJECT_BINARY_DIR}/generated/twilk.manifest" CACHE INTERNAL "")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/twilk.manifest.in" "${TWILK_RC_MANIFEST}" @ONLY)
+
 # Configured on every platform so that the tests can compile it with a cross windres.
 set(TWILK_RC_ICON "${PROJECT_SOURCE_DIR}/assets/twilk.ico")
 set(TWILK_RC_FILE "${PROJECT_BINARY_DIR}/generated/twilk.rc" CACHE INTERNAL "")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """twilk.exe's resource script, compiled with MinGW's windres: a COFF object for the linker, and
-a .res file whose resources are read back here: the icon's two images, its group, and the
-version record with its fixed numbers, its US English / Unicode strings and its translation.
+a .res file whose resources are read back here: the icon's two images, its group, the version
+record with its fixed numbers, its US English / Unicode strings and its translation, and the
+application manifest, as it was configured beside the script.
 
 Usage: windows_resource_test.py TWILK.RC TWILK.ICO WINDRES OBJDUMP CXX [unittest args]
 """
@@ -14,7 +15,7 @@ from pathlib import Path
 
 RC = ICO = WINDRES = OBJDUMP = CXX = None
 
-RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 EN_US = 0x0409
 
 
@@ -137,6 +138,11 @@ class ResourceScriptTest(unittest.TestCase):
         (translation,) = blocks["VarFileInfo"][2]
         self.assertEqual(translation[0], "Translation")
         self.assertEqual(struct.unpack("<HH", translation[1]), (EN_US, 1200))
+
+    def test_application_manifest_is_resource_1_of_its_type_byte_for_byte(self):
+        self.assertEqual([key[:2] for key in self.resources if key[0] == RT_MANIFEST], [(RT_MANIFEST, 1)])
+        (body,) = [body for key, body in self.resources.items() if key[0] == RT_MANIFEST]
+        self.assertEqual(body, (Path(RC).parent / "twilk.manifest").read_bytes())
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/icon.h"
 #include "platform/win32/window_presenter.h"
 #include "platform/win32/unicode.h"
@@ -104,6 +105,10 @@ Win32Port::~Win32Port() {
   }
 }
 
+double Win32Port::DeviceScale() {
+  return static_cast<double>(DpiOf(window_)) / kBaseDpi;
+}
+
 Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description, int scale) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (Status registered = RegisterFormClass(instance, description.icon, &Win32Port::WindowProc); !registered.ok()) {
@@ -111,13 +116,15 @@ Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description, i
   }
   const DWORD style = WindowStyle(description);
   const DWORD ex_style = WindowExStyle(description);
+  // The loop's scale came from the system's DPI, which the frame's parts are sized for too.
+  const UINT system_dpi = DpiOf(nullptr);
   RECT frame{0, 0, description.ClientWidthPixels() * scale, description.ClientHeightPixels() * scale};
-  if (!AdjustWindowRectEx(&frame, style, FALSE, ex_style)) return WindowError("Cannot size the window");
+  if (!AdjustFrameForDpi(frame, style, ex_style, system_dpi)) return WindowError("Cannot size the window");
   int x = CW_USEDEFAULT;
   int y = CW_USEDEFAULT;
   if (description.start_position == StartPosition::Manual) {
-    x = description.left_twips / kTwipsPerPixel;
-    y = description.top_twips / kTwipsPerPixel;
+    x = description.left_twips / kTwipsPerPixel * scale;
+    y = description.top_twips / kTwipsPerPixel * scale;
   }
   // Hidden until the first present; WM_NCCREATE ties the window to this port.
   HWND window = CreateWindowExW(ex_style, kClassName, Widen(description.title).c_str(), style, x, y,
@@ -135,6 +142,19 @@ Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description, i
   // Whatever creating the window said, the size above says as of now.
   pending_.clear();
   last_size_ = SizeInput{opened.width, opened.height};
+  // A window that opens on a monitor of another DPI than the primary's is sized for that one, as
+  // the system would size it were it moved there: the scale, then the size, follow the loop's
+  // first present.
+  dpi_ = system_dpi;
+  if (const UINT window_dpi = DpiOf(window_); window_dpi != system_dpi) {
+    RECT now{};
+    GetWindowRect(window_, &now);
+    RECT suggested{0, 0, MulDiv(opened.width, static_cast<int>(window_dpi), static_cast<int>(system_dpi)),
+                   MulDiv(opened.height, static_cast<int>(window_dpi), static_cast<int>(system_dpi))};
+    AdjustFrameForDpi(suggested, style, ex_style, window_dpi);
+    OffsetRect(&suggested, now.left - suggested.left, now.top - suggested.top);
+    ChangeDpi(window_dpi, suggested);
+  }
   return opened;
 }
 
@@ -163,7 +183,11 @@ Status Win32Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects
     shown_ = true;
     ShowWindow(window_, show_command_);
   }
-  return presenter_->Present(pixels, rects);
+  const SizeInput before = presenter_->presented_size();
+  Status presented = presenter_->Present(pixels, rects);
+  // A new scale may leave the window's size as it was, and nothing to repaint in it.
+  if (presenter_->presented_size() != before) PaintMargin();
+  return presented;
 }
 
 void Win32Port::ShowFatal(std::string_view title, std::string_view message) {
@@ -191,12 +215,16 @@ LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT: {
       // Read before it is validated: exactly these parts are repainted.
       const std::vector<Rect> rects = UpdateRectangles(window_);
+      PaintMargin();
       ValidateRect(window_, nullptr);
       for (const Rect& rect : rects) Deliver(ExposeInput{rect});
       return 0;
     }
     case WM_SIZE:
       Size(wparam == SIZE_MINIMIZED ? SizeInput{} : SizeInput{LOWORD(lparam), HIWORD(lparam)});
+      return 0;
+    case WM_DPICHANGED:
+      ChangeDpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_ENTERSIZEMOVE:
     case WM_ENTERMENULOOP:
@@ -277,6 +305,33 @@ void Win32Port::Size(SizeInput size) {
   if (last_size_ == size) return;
   last_size_ = size;
   Deliver(size);
+}
+
+void Win32Port::ChangeDpi(UINT dpi, const RECT& suggested) {
+  if (dpi != dpi_) {
+    dpi_ = dpi;
+    Deliver(ScaleInput{static_cast<double>(dpi) / kBaseDpi});
+  }
+  // Its WM_SIZE, sent from inside, brings the new size after the scale.
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Port::PaintMargin() {
+  if (!presenter_ || !presenter_->presented() || window_ == nullptr) return;
+  RECT client{};
+  GetClientRect(window_, &client);
+  const SizeInput shown = presenter_->presented_size();
+  if (shown.width >= client.right && shown.height >= client.bottom) return;
+  // The strips right of and below the blocks, which no pixel covers; no brush paints them otherwise.
+  HDC dc = GetDC(window_);
+  if (dc == nullptr) return;
+  auto* black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT right{shown.width, 0, client.right, client.bottom};
+  const RECT below{0, shown.height, shown.width, client.bottom};
+  if (!IsRectEmpty(&right)) FillRect(dc, &right, black);
+  if (!IsRectEmpty(&below)) FillRect(dc, &below, black);
+  ReleaseDC(window_, dc);
 }
 
 void Win32Port::Deliver(RawInput input) {

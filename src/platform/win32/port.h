@@ -1,9 +1,13 @@
 // Win32Port: the forms loop's window on the Win32 API. Implemented:
+//   [x] DeviceScale          the monitor's DPI over 96 (dpi.h); the program's manifest makes it
+//                              aware of the DPI, so the system never stretches the window
 //   [x] OpenWindow           the window as described, hidden, with the class's icons (icon.h)
 //   [x] NextInput            the message loop; the window procedure queues the inputs in order
 //   [x] Present              the first shows the window; GDI draws (window_presenter.h)
 //   [x] ShowFatal            MessageBox over the window (fatal_box.h)
-//   [x] SetImmediateHandler  exposes and sizes handled at once inside the system's modal loops
+//   [x] SetImmediateHandler  exposes, sizes and scales handled at once inside the system's modal
+//                              loops
+// Everything is in device pixels: the forms loop hands over the enlarged buffer at a scale above 1.
 // The picture, the text face and the clock are Win32Resources (resources.h).
 //
 // Which of the window's messages the window procedure turns into which raw input:
@@ -17,6 +21,8 @@
 //     by another window
 //   WM_PAINT                                     each rectangle of the update region, exposed
 //   WM_SIZE (minimised: 0 x 0)                   the client size
+//   WM_DPICHANGED (another monitor, the desktop  the new scale, then the size of the rectangle
+//     rescaled)                                    the system suggests, which the window takes
 //   WM_CLOSE, or a quit message                  close (the window goes at once with WM_CLOSE;
 //                                                  a quit message leaves it up)
 #pragma once
@@ -41,6 +47,7 @@ class Win32Port final : public Port {
   Win32Port(const Win32Port&) = delete;
   Win32Port& operator=(const Win32Port&) = delete;
 
+  double DeviceScale() override;
   Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
@@ -56,6 +63,10 @@ class Win32Port final : public Port {
   void Press(PointerButton button, LPARAM where, DoubleClickJudgement judged);
   void Release(LPARAM where);
   void Size(SizeInput size);
+  // The window's DPI changed: the new scale goes first, then the suggested frame's size.
+  void ChangeDpi(UINT dpi, const RECT& suggested);
+  // Fills what lies beyond the last presented buffer (less than a whole pixel's block).
+  void PaintMargin();
   // Queues an expose or a size, or has the loop handle it at once inside a modal loop.
   void Deliver(RawInput input);
 
@@ -67,6 +78,7 @@ class Win32Port final : public Port {
   bool shown_ = false;
   std::deque<RawInput> pending_;
   std::optional<SizeInput> last_size_;  // the latest size handed on
+  UINT dpi_ = 96;                       // the window's, as last handed on
   bool holding_mouse_ = false;          // captured by a primary press until its release
   // Inside a modal loop of the system's (the frame dragged, the error box up), NextInput does not
   // return: exposes and sizes then go to the loop at once, so the window keeps up with the user.

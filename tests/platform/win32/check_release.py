@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks what the Windows executable holds: a GUI program for the expected machine that imports
-only DLLs every Windows has (the compiler's runtime is linked in), the icon's two images and the
-version record in its resources; and, given the zip, that the zip carries that very executable.
+only DLLs every Windows has (the compiler's runtime is linked in), the icon's two images, the
+version record and the application manifest in its resources; and, given the zip, that the zip
+carries that very executable.
 
 Usage: check_release.py TWILK_EXE [ZIP] [--machine=i386|x86-64]
 """
@@ -11,6 +12,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
@@ -126,6 +128,54 @@ def check_version(exe, work):
           f"translation {translations[0].hex() if translations else None}, not US English in Unicode")
 
 
+# What the manifest must say: aware of each monitor's DPI (v2, else v1, else "true/pm" for the
+# Windows that know only dpiAware), the version 6 common controls, and every Windows from Vista on.
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "10 and 11",
+}
+
+
+def check_manifest(exe, work):
+    listing = subprocess.run(["wrestool", "-l", exe], capture_output=True, text=True).stdout
+    entries = [line for line in listing.splitlines() if "--type=24 " in line]
+    # Id 1: the one the loader reads for the program itself.
+    if not check(len(entries) == 1 and "--name=1 " in entries[0], f"no application manifest (24, id 1):\n{listing}"):
+        return
+    raw = os.path.join(work, "manifest.xml")
+    subprocess.run(["wrestool", "-x", "--raw", "--type=24", "--name=1", "-o", raw, exe], check=True)
+    try:
+        root = ElementTree.parse(raw).getroot()
+    except ElementTree.ParseError as error:
+        check(False, f"the manifest is not well-formed XML: {error}")
+        return
+    check(root.tag == ASM_V1 + "assembly" and root.get("manifestVersion") == "1.0", f"the manifest's root is {root.tag}")
+    settings = root.find(f"{ASM_V3}application/{ASM_V3}windowsSettings")
+    if check(settings is not None, "the manifest has no windowsSettings"):
+        aware = settings.findtext(SETTINGS_2005 + "dpiAware", "").strip()
+        awareness = [part.strip() for part in settings.findtext(SETTINGS_2016 + "dpiAwareness", "").split(",")]
+        check(aware == "true/pm", f"dpiAware is {aware!r}, not 'true/pm'")
+        check(awareness == ["PerMonitorV2", "PerMonitor"], f"dpiAwareness is {awareness}, not PerMonitorV2, PerMonitor")
+    dependencies = [identity.attrib for identity in
+                    root.iterfind(f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")]
+    controls = [d for d in dependencies if d.get("name") == "Microsoft.Windows.Common-Controls"]
+    check(len(controls) == 1 and controls[0].get("version") == "6.0.0.0" and controls[0].get("type") == "win32"
+          and controls[0].get("publicKeyToken") == "6595b64144ccf1df",
+          f"no dependency on the version 6 common controls: {dependencies}")
+    systems = {os_.get("Id") for os_ in root.iterfind(f"{COMPATIBILITY}compatibility/{COMPATIBILITY}application/"
+                                                      f"{COMPATIBILITY}supportedOS")}
+    missing = [name for guid, name in SUPPORTED_OS.items() if guid not in systems]
+    check(not missing, f"the manifest does not name Windows {', '.join(missing)} as supported")
+
+
 def check_zip(exe, path):
     with open(exe, "rb") as file:
         program = file.read()
@@ -149,12 +199,13 @@ def main(argv):
         imports = check_format_and_imports(exe, machine)
         check_icon(exe, work)
         check_version(exe, work)
+        check_manifest(exe, work)
     if len(args) == 2:
         check_zip(exe, args[1])
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print(f"{exe}: {machine} GUI program importing {', '.join(sorted(imports))}; icon and version present")
+        print(f"{exe}: {machine} GUI program importing {', '.join(sorted(imports))}; icon, version and manifest present")
     return 1 if failures else 0
 
 

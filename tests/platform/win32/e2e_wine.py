@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """twilk.exe under Wine, driven as a user would: the end-to-end tests of tests/e2e (start-up,
 a click, a double-click, clicks and a close request during a run, resizing) run unchanged against
-it, each on its own Xvfb, plus the Windows way of uncovering part of the window.
+it, each on its own Xvfb, plus the Windows way of uncovering part of the window, and the window
+on a desktop of 192 dpi.
 
 Usage: e2e_wine.py WINE_RUN TWILK_EXE PREFIX [TEST ...]    (no TEST: all of them)
 
 WINE_RUN is the build's wine-run script; PREFIX a Wine prefix of the tests' own, made on first use.
+With TWILK_SHOTS naming a folder, the 192 dpi test leaves its two screenshots there (wine-1x.png,
+wine-2x.png) to look at.
 
 Wine keeps a copy of what each window shows, as Windows' desktop compositor does: a window that
 covers part of twilk's and goes away leaves the drawing there. What the system does not keep is
@@ -24,9 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "e2e"))
 
 from twilk_tests.desktop import check, near, poll, untouched  # noqa: E402  (after the path is set)
+from twilk_tests.desktop_test import on_desktop  # noqa: E402
 from twilk_tests import scenarios  # noqa: E402
 from twilk_tests.desktop_test import DesktopDriver, SessionTest, main  # noqa: E402
-from twilk_tests.facts import PICTURE_TOLERANCE  # noqa: E402
+from twilk_tests.facts import HEIGHT, PICTURE_TOLERANCE, WIDTH  # noqa: E402
 from e2e import EndToEndTest  # noqa: E402
 
 
@@ -95,6 +99,74 @@ class WineTest(SessionTest):
                    if shot.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]
                    != drawn.rgb[(py * width + kept.start) * 3:(py * width + kept.stop) * 3]]
         check(not changed, f"pixels changed in the part that stayed on the screen, on rows {changed[:10]}")
+
+    def set_dpi(self, dpi):
+        """The desktop's DPI as Wine's display settings keep it (the user's, and the machine's
+        current hardware profile's), for programs started from now on."""
+        for key in (r"HKCU\Control Panel\Desktop", r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            subprocess.run([self.wine_run, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+                            "/f"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=120)
+
+    def run_at(self, dpi, click_at):
+        """twilk.exe started on a desktop of `dpi`, with the clock held at noon, after one click at
+        `click_at` (device pixels) has run to its end: its client size and what it shows."""
+        self.set_dpi(dpi)
+        try:
+            twilk = self.start(env={"TWILK_CLOCK_AT": "43200"})
+            twilk.wait_idle()
+            _, _, width, height, _ = self.desktop.x.geometry(twilk.window)
+            before = twilk.reads()
+            twilk.click(*click_at)
+            # The run's length is the surface's width, in pixels whatever the scale.
+            runs = twilk.runs_since(before, WIDTH)
+            check(runs == 1, f"at {dpi} dpi a click at {click_at} made {runs:g} runs' clock reads")
+            shot = twilk.screenshot()
+            twilk.stop()
+            self.twilk = None
+            return (width, height), shot
+        finally:
+            self.set_dpi(96)
+            self.end_session()
+
+    @on_desktop(width=2400, height=1800)
+    def test_192_dpi(self):
+        """At 192 dpi twilk.exe, aware of the DPI through its manifest, opens a 2032 x 1482 client
+        area that shows each pixel as a 2 x 2 block: after a click (at the last pixel's block) exactly
+        the run a 96 dpi desktop shows after a click, the clock held at the same time for both."""
+        size, plain = self.run_at(96, (WIDTH // 2, HEIGHT // 2))
+        check(size == (WIDTH, HEIGHT), f"at 96 dpi the client area is {size[0]} x {size[1]}")
+        size, doubled = self.run_at(192, (2 * WIDTH - 1, 2 * HEIGHT - 1))
+        check(size == (2 * WIDTH, 2 * HEIGHT), f"at 192 dpi the client area is {size[0]} x {size[1]}")
+        if os.environ.get("TWILK_SHOTS"):
+            doubled.write_png(os.path.join(os.environ["TWILK_SHOTS"], "wine-2x.png"))
+            plain.write_png(os.path.join(os.environ["TWILK_SHOTS"], "wine-1x.png"))
+        mixed, differing = blocks_against(doubled, plain)
+        check(not mixed, f"{len(mixed)} of the 2 x 2 blocks are not one colour, e.g. at {mixed[:5]}")
+        check(not differing, f"{len(differing)} blocks differ from the pixel at 96 dpi, e.g. at {differing[:5]}")
+
+
+def blocks_against(doubled, plain):
+    """The pixels of `plain` whose 2 x 2 block in `doubled` is not one colour, and those whose block
+    is one colour but not theirs."""
+    mixed, differing = [], []
+    row_bytes = doubled.width * 3
+    for y in range(plain.height):
+        top = doubled.rgb[2 * y * row_bytes:(2 * y + 1) * row_bytes]
+        bottom = doubled.rgb[(2 * y + 1) * row_bytes:(2 * y + 2) * row_bytes]
+        source = plain.rgb[y * plain.width * 3:(y + 1) * plain.width * 3]
+        enlarged = bytearray(row_bytes)
+        for channel in range(3):
+            enlarged[channel::6] = source[channel::3]
+            enlarged[3 + channel::6] = source[channel::3]
+        if top == bottom == enlarged:
+            continue
+        for x in range(plain.width):
+            block = {top[6 * x:6 * x + 3], top[6 * x + 3:6 * x + 6], bottom[6 * x:6 * x + 3], bottom[6 * x + 3:6 * x + 6]}
+            if len(block) > 1:
+                mixed.append((x, y))
+            elif block != {source[3 * x:3 * x + 3]}:
+                differing.append((x, y))
+    return mixed, differing
 
 
 class WineDriver(DesktopDriver):

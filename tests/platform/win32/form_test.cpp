@@ -329,6 +329,94 @@ TEST_F(FormTest, RepaintsAndFollowsSizesAtOnceWhileTheFrameIsDragged) {
   EXPECT_EQ(status, 0);
 }
 
+// The window moved to a 192 dpi monitor and back, as the system tells it (WM_DPICHANGED, with the
+// frame it suggests): each pixel is shown as a 2 x 2 block, clicks land on the pixel they cover,
+// and the surface keeps its size in pixels. While the frame is dragged it happens at once. The
+// window is sized first so that it fits on the session's screen at either scale, a device pixel
+// wider than whole blocks at 192 dpi, where the frame suggested keeps that size: the column no
+// pixel covers is painted black as the scale changes, though nothing was exposed.
+class DpiChangeTest : public FormTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DpiChangeTest, ShowsEachPixelAsABlockOnA192DpiMonitorAndFollowsTheWindowBack) {
+  const Colour ink = Colour::FromRgb(1, 2, 3);
+  const bool dragging = GetParam();
+  constexpr int kWidth = 600;
+  constexpr int kHeight = 400;
+  // The suggested frame around a client area of the given size, with the window's own frame.
+  const auto suggested = [&](int width, int height) {
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(window(), &outer);
+    GetClientRect(window(), &client);
+    return RECT{outer.left, outer.top, outer.right + width - client.right, outer.bottom + height - client.bottom};
+  };
+  const auto move_to = [&](UINT dpi, RECT frame) {
+    if (dragging) SendMessageW(window(), WM_ENTERSIZEMOVE, 0, 0);
+    SendMessageW(window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+  };
+  // The client area is `width` x `height` device pixels, each pixel shown as a block of `scale`.
+  const auto expect_blocks = [&](int scale, int width, int height) {
+    RECT client{};
+    GetClientRect(window(), &client);
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    const PixelBuffer& pixels = loop_->surface().pixels();
+    EXPECT_EQ(pixels.width(), width / scale);
+    EXPECT_EQ(pixels.height(), height / scale);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{17, 300}, std::pair{480, 350}}) {
+      for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{scale - 1, scale - 1}}) {
+        EXPECT_EQ(ShownAt(window(), x * scale + dx, y * scale + dy), picture_.ColourAt(x, y)) << x << "," << y;
+      }
+    }
+  };
+  int runs = 0;
+  const int status = RunScript(
+      {[&] {
+         const RECT smaller = suggested(2 * kWidth + 1, 2 * kHeight);
+         SetWindowPos(window(), nullptr, 0, 0, smaller.right - smaller.left, smaller.bottom - smaller.top,
+                      SWP_NOMOVE | SWP_NOZORDER);
+       },
+       [&] {
+         expect_blocks(1, 2 * kWidth + 1, 2 * kHeight);
+         EXPECT_NE(ShownAt(window(), 2 * kWidth, 10), kBlack);
+         move_to(192, suggested(2 * kWidth + 1, 2 * kHeight));
+         if (dragging) {
+           expect_blocks(2, 2 * kWidth + 1, 2 * kHeight);
+           SendMessageW(window(), WM_EXITSIZEMOVE, 0, 0);
+         }
+       },
+       [&] {
+         expect_blocks(2, 2 * kWidth + 1, 2 * kHeight);
+         for (const int y : {0, 2 * kHeight - 1}) EXPECT_EQ(ShownAt(window(), 2 * kWidth, y), kBlack) << y;
+         // The last device pixel of the last pixel's block is inside; the column beyond it is not.
+         Click(2 * kWidth, 10);
+         Click(2 * kWidth - 1, 2 * kHeight - 1);
+       },
+       [&] {
+         EXPECT_EQ(runs, 1);
+         // The circle of radius 40 around (300, 200) crosses pixel (340, 200): its whole block.
+         for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+           EXPECT_EQ(ShownAt(window(), 680 + dx, 400 + dy), ink);
+         }
+         EXPECT_NE(ShownAt(window(), 682, 400), ink);
+         move_to(96, suggested(kWidth, kHeight));
+         if (dragging) SendMessageW(window(), WM_EXITSIZEMOVE, 0, 0);
+       },
+       [&] {
+         expect_blocks(1, kWidth, kHeight);
+         Close();
+       }},
+      [&](DrawingSurface& surface, RandomSource&) {
+        ++runs;
+        return surface.DrawCircle(300, 200, 40.0f, ink);
+      });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(runs, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queued, DpiChangeTest, testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(WhileTheFrameIsDragged, DpiChangeTest, testing::Values(true));
+
 TEST_F(FormTest, AnErrorFromTheHandlerIsReportedOverTheWindowAndEndsTheProgramWithStatus1) {
   int runs = 0;
   const int status = RunScript({[&] {

@@ -9,6 +9,10 @@
    is started through others (Wine's loader, which also starts its server), TWILK_CLOCK_COUNT_ONLY
    names it: only a process with an argument that ends so counts.
 
+   TWILK_CLOCK_AT holds that same clock still at a time of day, in seconds after midnight (UTC, on
+   1 January 1970), as twilk-render's --clock does: every run then draws exactly the same, so that
+   two windows (a scaled one and one that is not) can be compared pixel for pixel.
+
    Under AddressSanitizer the sanitizer's runtime comes first in LD_PRELOAD and this library
    after it: the runtime's own clock_gettime then finds this one as the next definition, and
    this one finds the C library's. */
@@ -29,6 +33,8 @@ typedef int (*clock_gettime_fn)(clockid_t, struct timespec*);
 static clock_gettime_fn next_clock_gettime;
 static _Atomic uint64_t* count;
 static pthread_t main_thread;
+static int held;
+static time_t held_at;
 
 /* Whether an argument of this process ends with `name`. */
 static int runs(const char* name) {
@@ -50,10 +56,15 @@ static int runs(const char* name) {
 __attribute__((constructor)) static void open_count(void) {
   next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   main_thread = pthread_self();
-  const char* path = getenv("TWILK_CLOCK_COUNT");
-  if (path == NULL) return;
   const char* only = getenv("TWILK_CLOCK_COUNT_ONLY");
   if (only != NULL && !runs(only)) return;
+  const char* at = getenv("TWILK_CLOCK_AT");
+  if (at != NULL && *at != '\0') {
+    held = 1;
+    held_at = (time_t)strtol(at, NULL, 10);
+  }
+  const char* path = getenv("TWILK_CLOCK_COUNT");
+  if (path == NULL) return;
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (ftruncate(fd, sizeof(uint64_t)) == 0) {
@@ -64,10 +75,17 @@ __attribute__((constructor)) static void open_count(void) {
 }
 
 int clock_gettime(clockid_t clock, struct timespec* time) {
-  if (clock == CLOCK_REALTIME && count != NULL && pthread_equal(pthread_self(), main_thread)) {
+  if (clock == CLOCK_REALTIME && (count != NULL || held) && pthread_equal(pthread_self(), main_thread)) {
     /* Only this thread writes the count: a plain increment, no locked add, keeps a read's cost
        near what it is without the counter. */
-    atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
+    if (count != NULL) {
+      atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
+    }
+    if (held) {
+      time->tv_sec = held_at;
+      time->tv_nsec = 0;
+      return 0;
+    }
   }
   if (next_clock_gettime == NULL) next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   return next_clock_gettime(clock, time);
