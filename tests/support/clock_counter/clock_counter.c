@@ -9,6 +9,10 @@
    is started through others (Wine's loader, which also starts its server), TWILK_CLOCK_COUNT_ONLY
    names it: only a process with an argument that ends so counts.
 
+   TWILK_CLOCK_FIXED=SECONDS fixes the time those reads give, SECONDS after midnight (of the first
+   day of 1970), as twilk-render's --clock SECONDS does: a run of the program then draws what
+   twilk-render draws, pixel for pixel.
+
    Under AddressSanitizer the sanitizer's runtime comes first in LD_PRELOAD and this library
    after it: the runtime's own clock_gettime then finds this one as the next definition, and
    this one finds the C library's. */
@@ -29,6 +33,8 @@ typedef int (*clock_gettime_fn)(clockid_t, struct timespec*);
 static clock_gettime_fn next_clock_gettime;
 static _Atomic uint64_t* count;
 static pthread_t main_thread;
+static int fixed;
+static time_t fixed_seconds;
 
 /* Whether an argument of this process ends with `name`. */
 static int runs(const char* name) {
@@ -50,10 +56,19 @@ static int runs(const char* name) {
 __attribute__((constructor)) static void open_count(void) {
   next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   main_thread = pthread_self();
-  const char* path = getenv("TWILK_CLOCK_COUNT");
-  if (path == NULL) return;
   const char* only = getenv("TWILK_CLOCK_COUNT_ONLY");
   if (only != NULL && !runs(only)) return;
+  const char* fixed_at = getenv("TWILK_CLOCK_FIXED");
+  if (fixed_at != NULL && *fixed_at != '\0') {
+    char* end = NULL;
+    const long long seconds = strtoll(fixed_at, &end, 10);
+    if (*end == '\0' && seconds >= 0 && seconds < 86400) {
+      fixed = 1;
+      fixed_seconds = (time_t)seconds;
+    }
+  }
+  const char* path = getenv("TWILK_CLOCK_COUNT");
+  if (path == NULL) return;
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (ftruncate(fd, sizeof(uint64_t)) == 0) {
@@ -64,10 +79,16 @@ __attribute__((constructor)) static void open_count(void) {
 }
 
 int clock_gettime(clockid_t clock, struct timespec* time) {
-  if (clock == CLOCK_REALTIME && count != NULL && pthread_equal(pthread_self(), main_thread)) {
+  const int program = clock == CLOCK_REALTIME && pthread_equal(pthread_self(), main_thread);
+  if (program && count != NULL) {
     /* Only this thread writes the count: a plain increment, no locked add, keeps a read's cost
        near what it is without the counter. */
     atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
+  }
+  if (program && fixed) {
+    time->tv_sec = fixed_seconds;
+    time->tv_nsec = 0;
+    return 0;
   }
   if (next_clock_gettime == NULL) next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   return next_clock_gettime(clock, time);
