@@ -192,7 +192,7 @@ class EndToEndTest(SessionTest):
               f"e.g. {[(p, shown.pixel(*p), rendered.pixel(*p)) for p in differing[:3]]}")
 
         # The window made 1201 x 901 device pixels while a run draws: once it is over the client area
-        # is 600 x 450 pixels, and the odd device column and row carry on the last whole pixel.
+        # is 600 x 450 pixels, and the odd device column and row, which no pixel covers, are black.
         before = twilk.reads()
         twilk.click(WIDTH, HEIGHT)
         twilk.wait_reads(before + cycle_reads(5))
@@ -204,9 +204,9 @@ class EndToEndTest(SessionTest):
         shown, mixed = shot.shrunk(2)
         check((shown.width, shown.height) == (600, 450) and not mixed,
               f"{len(mixed)} 2 x 2 blocks of the resized window are not of one colour, e.g. {mixed[:5]}")
-        rim = [(1200, y) for y in range(901) if shot.pixel(1200, y) != shot.pixel(1199, y)] + \
-              [(x, 900) for x in range(1201) if shot.pixel(x, 900) != shot.pixel(x, 899)]
-        check(not rim, f"the odd column and row differ from the last whole pixel at {rim[:5]}")
+        strips = [(1200, y) for y in range(901)] + [(x, 900) for x in range(1200)]
+        lit = [p for p in strips if shot.pixel(*p) != (0, 0, 0)]
+        check(not lit, f"the odd column and row are not black at {lit[:5]}")
         # Device (1199, 899) is pixel (599, 449), the last inside; device column 1200 is pixel 600,
         # beyond the client area.
         for x, y, expected in ((1200, 450, 0), (1199, 899, 1)):

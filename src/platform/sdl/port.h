@@ -12,8 +12,8 @@
 //   [x] NextInput, pulled: presses and releases with the X server's time, exposed rectangles and
 //       every size in order (X11; SDL's own events elsewhere), minimise as 0 x 0, close
 //   [x] the desktop's double-click limits (XSETTINGS), else the defaults
-//   [x] Present: rectangles uploaded to SDL's window framebuffer, the part of a pixel's block at the
-//       window's edge filled from the last whole one
+//   [x] Present: rectangles uploaded to SDL's window framebuffer; above scale 1, the strips of the
+//       window short of a whole block painted black
 //   [x] ShowFatal: the Xlib box (x11/message_box.h), SDL's where no X display opens
 //   [ ] SetImmediateHandler: not needed, SDL has no modal loop of its own
 //   [ ] ScaleInput: the desktop's scale is read once, as the window opens

@@ -1,7 +1,6 @@
 // Presenting the core's pixels in the window through SDL's window framebuffer.
 #include "platform/sdl/window_presenter.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,25 +19,13 @@ std::uint8_t* PixelIn(SDL_Surface* target, int x, int y) {
          static_cast<std::ptrdiff_t>(x) * target->format->BytesPerPixel;
 }
 
-// The framebuffer's columns right of `shown` and rows below it, carried on from its last column and
-// row where `area` reaches them; appends what changed to `uploads`.
-void FillRim(SDL_Surface* target, const Rect& shown, const Rect& area, std::vector<SDL_Rect>& uploads) {
-  const int bytes = target->format->BytesPerPixel;
+// The strips of the framebuffer right of `shown` and below it that `area` reaches: no pixel covers
+// them, so that without this they would show whatever the framebuffer held.
+void AddStrips(SDL_Surface* target, const Rect& shown, const Rect& area, std::vector<SDL_Rect>& strips) {
   const int right = area.Right() == shown.Right() ? target->w - shown.Right() : 0;
-  if (right > 0) {
-    for (int y = area.y; y < area.Bottom(); ++y) {
-      const std::uint8_t* last = PixelIn(target, shown.Right() - 1, y);
-      for (int x = shown.Right(); x < target->w; ++x) std::memcpy(PixelIn(target, x, y), last, bytes);
-    }
-    uploads.push_back({shown.Right(), area.y, right, area.height});
-  }
   const int below = area.Bottom() == shown.Bottom() ? target->h - shown.Bottom() : 0;
-  if (below > 0) {
-    const std::uint8_t* last = PixelIn(target, area.x, shown.Bottom() - 1);
-    const std::size_t width = static_cast<std::size_t>(area.width + right) * bytes;
-    for (int y = shown.Bottom(); y < target->h; ++y) std::memcpy(PixelIn(target, area.x, y), last, width);
-    uploads.push_back({area.x, shown.Bottom(), area.width + right, below});
-  }
+  if (right > 0) strips.push_back({shown.Right(), area.y, right, area.height});
+  if (below > 0) strips.push_back({area.x, shown.Bottom(), area.width + right, below});
 }
 
 }  // namespace
@@ -54,10 +41,12 @@ Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect>
     return PresentError("no window surface");
   }
   const Rect shown = pixels.Bounds().Intersect({0, 0, target->w, target->h});
-  // Above scale 1 the window may be up to a block's part wider or taller than the whole blocks it
-  // is given; a larger difference is a size still on its way, which the next present fills.
-  const bool rim = scale_ > 1 && !shown.IsEmpty() && target->w - shown.Right() < scale_ &&
-                   target->h - shown.Bottom() < scale_;
+  // Above scale 1 the window may be up to part of a block wider or taller than the whole blocks it
+  // is given: that part is black. A larger difference is a size still on its way, which the next
+  // present fills.
+  const bool strips = scale_ > 1 && !shown.IsEmpty() && target->w - shown.Right() < scale_ &&
+                      target->h - shown.Bottom() < scale_;
+  strips_.clear();
 
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return PresentError("cannot lock the window surface");
   uploads_.clear();
@@ -70,10 +59,16 @@ Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect>
                                   target->format->format, PixelIn(target, area.x, area.y), target->pitch);
     if (converted != 0) break;
     uploads_.push_back({area.x, area.y, area.width, area.height});
-    if (rim) FillRim(target, shown, area, uploads_);
+    if (strips) AddStrips(target, shown, area, strips_);
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (converted != 0) return PresentError("cannot convert the pixels");
+  for (const SDL_Rect& strip : strips_) {
+    if (SDL_FillRect(target, &strip, SDL_MapRGB(target->format, 0, 0, 0)) != 0) {
+      return PresentError("cannot paint the window's edge");
+    }
+    uploads_.push_back(strip);
+  }
   if (uploads_.empty()) return {};
   if (SDL_UpdateWindowSurfaceRects(window_, uploads_.data(), static_cast<int>(uploads_.size())) != 0) {
     return PresentError("cannot update the window");

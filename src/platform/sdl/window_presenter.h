@@ -17,7 +17,7 @@ class WindowPresenter final : public DamageSink {
 
   // Copies the rectangles of `pixels` into the window's framebuffer and uploads only those. Where
   // the window is wider or taller than `pixels` by part of a pixel's block (the window manager left
-  // it between whole pixels), that part shows the last column or row it was given.
+  // it between whole pixels), that part is black.
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
   Status PresentAll(const PixelBuffer& pixels);
 
@@ -25,6 +25,7 @@ class WindowPresenter final : public DamageSink {
   SDL_Window* window_;
   int scale_;
   std::vector<SDL_Rect> uploads_;
+  std::vector<SDL_Rect> strips_;
 };
 
 }  // namespace twilk

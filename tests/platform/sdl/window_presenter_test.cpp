@@ -1,5 +1,5 @@
 // Presenting into a window a little larger than the buffer it is given, on SDL's offscreen video
-// driver: above scale 1, a window part of a block wider or taller shows the last whole pixel there.
+// driver: above scale 1, the strips of a window part of a block wider or taller are black.
 #include "platform/sdl/window_presenter.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +25,22 @@ std::uint32_t BufferPixel(int x, int y) {
   return (static_cast<std::uint32_t>(0x20 + x * 0x20) << 16) | (static_cast<std::uint32_t>(0x30 + y * 0x30) << 8) | 0x11;
 }
 
-struct RimCase {
+struct StripCase {
   std::string name;
   int window_width;
   int window_height;
   int scale;
   Rect presented;
-  bool rim;  // whether the window beyond the buffer shows its last column and row
-  friend void PrintTo(const RimCase& c, std::ostream* out) { *out << c.name; }
+  bool strips;  // whether the window beyond the buffer is painted black where the rectangle reaches it
+  friend void PrintTo(const StripCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WindowPresenterRimTest : public ::testing::TestWithParam<RimCase> {
+class WindowPresenterStripTest : public ::testing::TestWithParam<StripCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("rim", 0, 0, GetParam().window_width, GetParam().window_height, SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("strips", 0, 0, GetParam().window_width, GetParam().window_height, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     ASSERT_NE(target, nullptr) << SDL_GetError();
@@ -65,8 +65,8 @@ class WindowPresenterRimTest : public ::testing::TestWithParam<RimCase> {
   SDL_Window* window_ = nullptr;
 };
 
-TEST_P(WindowPresenterRimTest, ShowsThePresentedPixelsAndTheRimWhereItIsPartOfABlock) {
-  const RimCase& c = GetParam();
+TEST_P(WindowPresenterStripTest, ShowsThePresentedPixelsAndBlackWhereTheWindowHasPartOfABlock) {
+  const StripCase& c = GetParam();
   auto buffer = PixelBuffer::Create(kBufferWidth, kBufferHeight);
   ASSERT_TRUE(buffer.ok());
   for (int y = 0; y < kBufferHeight; ++y) {
@@ -77,30 +77,32 @@ TEST_P(WindowPresenterRimTest, ShowsThePresentedPixelsAndTheRimWhereItIsPartOfAB
 
   for (int y = 0; y < c.window_height; ++y) {
     for (int x = 0; x < c.window_width; ++x) {
-      // Beyond the buffer, the nearest pixel of it, where the rim is shown.
-      const int from_x = std::min(x, kBufferWidth - 1);
-      const int from_y = std::min(y, kBufferHeight - 1);
-      const bool beyond = x != from_x || y != from_y;
-      const bool shown = c.presented.Contains(from_x, from_y) && (!beyond || c.rim);
-      EXPECT_EQ(Shown(x, y), shown ? BufferPixel(from_x, from_y) : kBefore) << "at " << x << "," << y;
+      // Beyond the buffer, a strip is painted where the rectangle reaches the nearest pixel of it.
+      const int nearest_x = std::min(x, kBufferWidth - 1);
+      const int nearest_y = std::min(y, kBufferHeight - 1);
+      const bool beyond = x != nearest_x || y != nearest_y;
+      std::uint32_t expected = kBefore;
+      if (c.presented.Contains(nearest_x, nearest_y) && !beyond) expected = BufferPixel(x, y);
+      if (c.presented.Contains(nearest_x, nearest_y) && beyond && c.strips) expected = 0;
+      EXPECT_EQ(Shown(x, y), expected) << "at " << x << "," << y;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, WindowPresenterRimTest,
+    Windows, WindowPresenterStripTest,
     ::testing::Values(
-        RimCase{"ScaleOneLeavesTheRestAlone", 7, 5, 1, {0, 0, 6, 4}, false},
-        RimCase{"PartOfABlockRightAndBelow", 7, 5, 2, {0, 0, 6, 4}, true},
-        RimCase{"PartOfABlockRightOnly", 7, 4, 2, {0, 0, 6, 4}, true},
-        RimCase{"TwoThirdsOfABlockAtScaleThree", 8, 6, 3, {0, 0, 6, 4}, true},
-        RimCase{"ARectangleAtTheCorner", 7, 5, 2, {4, 2, 2, 2}, true},
-        RimCase{"ARectangleAtTheRightEdge", 7, 5, 2, {5, 0, 1, 2}, true},
-        RimCase{"ARectangleAwayFromTheEdges", 7, 5, 2, {1, 1, 2, 2}, true},
+        StripCase{"ScaleOneLeavesTheRestAlone", 7, 5, 1, {0, 0, 6, 4}, false},
+        StripCase{"PartOfABlockRightAndBelow", 7, 5, 2, {0, 0, 6, 4}, true},
+        StripCase{"PartOfABlockRightOnly", 7, 4, 2, {0, 0, 6, 4}, true},
+        StripCase{"TwoThirdsOfABlockAtScaleThree", 8, 6, 3, {0, 0, 6, 4}, true},
+        StripCase{"ARectangleAtTheCorner", 7, 5, 2, {4, 2, 2, 2}, true},
+        StripCase{"ARectangleAtTheRightEdge", 7, 5, 2, {5, 0, 1, 2}, true},
+        StripCase{"ARectangleAwayFromTheEdges", 7, 5, 2, {1, 1, 2, 2}, true},
         // A whole block or more: a size the surface has not been given yet, which fills it.
-        RimCase{"AWholeBlockWider", 8, 5, 2, {0, 0, 6, 4}, false},
-        RimCase{"AWholeBlockTaller", 7, 6, 2, {0, 0, 6, 4}, false}),
-    [](const ::testing::TestParamInfo<RimCase>& info) { return info.param.name; });
+        StripCase{"AWholeBlockWider", 8, 5, 2, {0, 0, 6, 4}, false},
+        StripCase{"AWholeBlockTaller", 7, 6, 2, {0, 0, 6, 4}, false}),
+    [](const ::testing::TestParamInfo<StripCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace twilk
