@@ -39,6 +39,8 @@ class WindowPresenterStripTest : public ::testing::TestWithParam<StripCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
+    // The plain framebuffer, as the port asks for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("strips", 0, 0, GetParam().window_width, GetParam().window_height, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
