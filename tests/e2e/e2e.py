@@ -191,15 +191,19 @@ class EndToEndTest(SessionTest):
         check(not differing, f"{len(differing)} pixels differ from twilk-render --clock {REPLAY_CLOCK}, "
               f"e.g. {[(p, shown.pixel(*p), rendered.pixel(*p)) for p in differing[:3]]}")
 
-        # The window made 1201 x 901 device pixels while a run draws: once it is over the client area
-        # is 600 x 450 pixels, and the odd device column and row, which no pixel covers, are black.
+        # The window made 1201 x 901 device pixels while a run draws: the resize is asked for right
+        # behind the click, on the same connection, so that it reaches the program during the run
+        # however quick the run is (a replayed one takes under a second). Once the run is over the
+        # client area is 600 x 450 pixels, and the odd device column and row, which no pixel covers,
+        # are black.
+        x0, y0 = desktop.x.geometry(twilk.window)[:2]
         before = twilk.reads()
-        twilk.click(WIDTH, HEIGHT)
-        twilk.wait_reads(before + cycle_reads(5))
-        desktop.size_window(twilk.window, 1201, 901)
-        check(twilk.reads() - before < run_reads(WIDTH), "the run was over before the resize: inconclusive")
+        desktop.x.clicks([(x0 + WIDTH, y0 + HEIGHT)])
+        desktop.x.resize(twilk.window, 1201, 901)
         runs = twilk.runs_since(before, WIDTH)
-        check(runs == 1, f"a click before the resize made {runs:g} runs at {WIDTH} px")
+        check(runs == 1, f"a click with a resize behind it made {runs:g} runs at {WIDTH} px")
+        poll("the window to be 1201 x 901", lambda: desktop.x.geometry(twilk.window)[2:4] == (1201, 901), 10)
+        twilk.wait_idle()
         shot = twilk.screenshot()
         shown, mixed = shot.shrunk(2)
         check((shown.width, shown.height) == (600, 450) and not mixed,
