@@ -7,7 +7,8 @@ Usage: e2e.py TWILK_EXECUTABLE [TEST ...]    (no TEST: all of them)
 
 Runs are counted exactly, by the program's reads of the time-of-day clock (facts.run_reads).
 Screenshot checks are structural (rings crossing the middle row at the expected radii, text pixels
-on the expected lines, untouched picture elsewhere), never a pixel-exact golden image.
+on the expected lines, untouched picture elsewhere), never a stored golden image; where a run is
+replayed at a fixed time of day, what it shows is held to what twilk-render draws for that time.
 """
 
 import os
