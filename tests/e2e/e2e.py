@@ -7,9 +7,11 @@ Usage: e2e.py TWILK_EXECUTABLE [TEST ...]    (no TEST: all of them)
 
 Runs are counted exactly, by the program's reads of the time-of-day clock (facts.run_reads).
 Screenshot checks are structural (rings crossing the middle row at the expected radii, text pixels
-on the expected lines, untouched picture elsewhere), never a pixel-exact golden image.
+on the expected lines, untouched picture elsewhere), never a stored golden image; where a run is
+replayed at a fixed time of day, what it shows is held to what twilk-render draws for that time.
 """
 
+import os
 import re
 import struct
 import subprocess
@@ -18,6 +20,7 @@ import tempfile
 import time
 
 from twilk_tests.desktop import PATIENCE, Twilk, check, near, poll, untouched
+from twilk_tests.image import decode_with_imagemagick
 from twilk_tests import scenarios
 from twilk_tests.desktop_test import DesktopDriver, SessionTest, main, no_fonts, on_desktop
 from twilk_tests.facts import (APP_ID, DARK_BLUE, DOUBLE_CLICK_DISTANCE, DOUBLE_CLICK_MS, HEIGHT, ICON, PAUSE_READS,
@@ -34,6 +37,13 @@ BOX_TITLE_CHARACTER_WIDTH = 2 * 6
 BOX_TITLE_BAR_BUTTONS = 128
 # The images in twilk.ico, which every window of the program carries.
 ICON_SIZES = [(32, 32), (16, 16)]
+# A desktop that doubles its windows, as a 4K laptop's does: 192 dots per inch, twice the usual 96;
+# XSETTINGS count them in 1024ths.
+SCALED_DPI = 192
+XSETTINGS_DPI = 1024
+# The time of day a replayed run reads, for the program (through the clock counter's
+# TWILK_CLOCK_FIXED) and for twilk-render (--clock) alike.
+REPLAY_CLOCK = 43200
 
 
 def rings_on_middle_row(shot):
@@ -112,6 +122,103 @@ class EndToEndTest(SessionTest):
                           if (value >> 24) != a or (a and (value & 0xFFFFFF) != (r << 16 | g << 8 | b))]
             check(not mismatched, f"{w} x {h} icon differs from twilk.ico at pixels {mismatched[:8]}")
         print(f"  start-up to window shown: {startup:.2f} s; window at {x},{y}")
+
+    @on_desktop(width=2400, height=1700)
+    def test_scale_sources(self):
+        """Each way an X11 desktop says how much it enlarges windows is heard, in its order:
+        GDK_SCALE, then the XSETTINGS (Gdk/WindowScalingFactor, then Xft/DPI), then the resource
+        database's Xft.dpi. The window opens at twice its size in device pixels where the first
+        that speaks says 2, at its usual size where it says 1."""
+        desktop = self.desktop
+        usual, doubled = (WIDTH, HEIGHT), (2 * WIDTH, 2 * HEIGHT)
+        publish = lambda integers: lambda: desktop.x.publish_settings(xsettings(integers, {}))
+        # Each step adds to the desktop the steps before it made.
+        steps = [
+            ("nothing said", lambda: None, {}, usual),
+            ("GDK_SCALE=2 alone", lambda: None, {"GDK_SCALE": "2"}, doubled),
+            ("Xft.dpi: 192 in the resource database",
+             lambda: desktop.merge_resources(f"Xft.dpi: {SCALED_DPI}\n"), {}, doubled),
+            ("XSETTINGS Xft/DPI of 96 dpi, over the resource database's 192",
+             publish({"Xft/DPI": 96 * XSETTINGS_DPI}), {}, usual),
+            ("XSETTINGS Gdk/WindowScalingFactor 2, over its Xft/DPI of 96",
+             publish({"Gdk/WindowScalingFactor": 2, "Xft/DPI": 96 * XSETTINGS_DPI}), {}, doubled),
+            ("GDK_SCALE=1, over all of them", lambda: None, {"GDK_SCALE": "1"}, usual),
+        ]
+        for what, prepare, env, size in steps:
+            prepare()
+            twilk = self.start(env)
+            try:
+                shown = tuple(desktop.x.geometry(twilk.window)[2:4])
+                check(shown == size, f"{what}: the window is {shown[0]} x {shown[1]}, not {size[0]} x {size[1]}")
+                print(f"  {what}: {shown[0]} x {shown[1]}")
+            finally:
+                twilk.stop()
+
+    @on_desktop(width=2400, height=1700)
+    def test_scaled(self):
+        """On a desktop at 192 dpi (its resource database, its settings daemon and GDK_SCALE all say
+        so) each pixel is shown as a 2 x 2 block: the window is twice its size in device pixels, with
+        size hints and icons to match; a run replayed at a fixed time of day shows exactly what
+        twilk-render draws at the usual size; presses land on the pixel under them, and a resize
+        made during a run gives the client area the whole pixels the new size holds."""
+        desktop = self.desktop
+        desktop.merge_resources(f"Xft.dpi: {SCALED_DPI}\n")
+        desktop.x.publish_settings(xsettings({"Xft/DPI": SCALED_DPI * XSETTINGS_DPI, "Gdk/WindowScalingFactor": 2}, {}))
+        twilk = self.start({"GDK_SCALE": "2", "TWILK_CLOCK_FIXED": str(REPLAY_CLOCK)})
+        desktop.xdotool("windowmove", twilk.window, 0, 0)
+        poll("the window to move", lambda: desktop.x.geometry(twilk.window)[:2] == (0, 0), 10)
+        width, height = desktop.x.geometry(twilk.window)[2:4]
+        check((width, height) == (2 * WIDTH, 2 * HEIGHT), f"the window is {width} x {height} device pixels")
+        hints = desktop.property(twilk.window, "WM_NORMAL_HINTS") or ""
+        for hint in ("minimum size: 2 by 2", "resize increment: 2 by 2", "base size: 0 by 0"):
+            check(hint in hints, f"WM_NORMAL_HINTS lack \"{hint}\": {hints!r}")
+        icons = parse_net_wm_icon(desktop, twilk.window)
+        check([(w, h) for w, h, _ in icons] == ICON_SIZES + [(64, 64)], f"icon sizes {[(w, h) for w, h, _ in icons]}")
+        small, large = icons[0][2], icons[2][2]
+        check(all(large[y * 64 + x] == small[y // 2 * 32 + x // 2] for y in range(64) for x in range(64)),
+              "the 64 x 64 icon is not the 32 x 32 one with each pixel doubled")
+
+        # Device (1016, 740) is pixel (508, 370), inside.
+        twilk.wait_idle()
+        before = twilk.reads()
+        twilk.click(WIDTH, HEIGHT - 1)
+        runs = twilk.runs_since(before, WIDTH)
+        check(runs == 1, f"a click at device {WIDTH},{HEIGHT - 1} made {runs:g} runs at {WIDTH} px")
+        shown, mixed = twilk.screenshot().shrunk(2)
+        check(not mixed, f"{len(mixed)} 2 x 2 blocks are not of one colour, e.g. {mixed[:5]}")
+        rendered = render_run(self.executable, WIDTH, HEIGHT, REPLAY_CLOCK)
+        differing = [(x, y) for y in range(HEIGHT) for x in range(WIDTH) if shown.pixel(x, y) != rendered.pixel(x, y)] \
+            if shown.rgb != rendered.rgb else []
+        check(not differing, f"{len(differing)} pixels differ from twilk-render --clock {REPLAY_CLOCK}, "
+              f"e.g. {[(p, shown.pixel(*p), rendered.pixel(*p)) for p in differing[:3]]}")
+
+        # The window made 1201 x 901 device pixels while a run draws: the resize is asked for right
+        # behind the click, on the same connection, so that it reaches the program during the run
+        # however quick the run is (a replayed one takes under a second). Once the run is over the
+        # client area is 600 x 450 pixels, and the odd device column and row, which no pixel covers,
+        # are black.
+        x0, y0 = desktop.x.geometry(twilk.window)[:2]
+        before = twilk.reads()
+        desktop.x.clicks([(x0 + WIDTH, y0 + HEIGHT)])
+        desktop.x.resize(twilk.window, 1201, 901)
+        runs = twilk.runs_since(before, WIDTH)
+        check(runs == 1, f"a click with a resize behind it made {runs:g} runs at {WIDTH} px")
+        poll("the window to be 1201 x 901", lambda: desktop.x.geometry(twilk.window)[2:4] == (1201, 901), 10)
+        twilk.wait_idle()
+        shot = twilk.screenshot()
+        shown, mixed = shot.shrunk(2)
+        check((shown.width, shown.height) == (600, 450) and not mixed,
+              f"{len(mixed)} 2 x 2 blocks of the resized window are not of one colour, e.g. {mixed[:5]}")
+        strips = [(1200, y) for y in range(901)] + [(x, 900) for x in range(1200)]
+        lit = [p for p in strips if shot.pixel(*p) != (0, 0, 0)]
+        check(not lit, f"the odd column and row are not black at {lit[:5]}")
+        # Device (1199, 899) is pixel (599, 449), the last inside; device column 1200 is pixel 600,
+        # beyond the client area.
+        for x, y, expected in ((1200, 450, 0), (1199, 899, 1)):
+            before = twilk.reads()
+            twilk.click(x, y)
+            runs = twilk.runs_since(before, 600, expected=max(expected, 1))
+            check(runs == expected, f"a click at device {x},{y} of the 1201 x 901 window made {runs:g} runs at 600 px")
 
     def test_scenarios(self):
         """What every platform's program must do (twilk_tests/scenarios.py), here."""
@@ -357,6 +464,16 @@ class EndToEndTest(SessionTest):
                 print(f"  {what}: a {width} x {height} box at {x},{y}, exit status 1")
             finally:
                 twilk.stop()
+
+
+def render_run(twilk, width, height, clock):
+    """What twilk-render (built beside `twilk`) draws for one run at this size and time of day."""
+    render = os.path.join(os.path.dirname(twilk), "twilk-render")
+    with tempfile.TemporaryDirectory(prefix="twilk-render-") as scratch:
+        out = os.path.join(scratch, "run.png")
+        subprocess.run([render, "--size", f"{width}x{height}", "--clock", str(clock), "--out", out], check=True,
+                       capture_output=True, timeout=PATIENCE)
+        return decode_with_imagemagick(out)
 
 
 def parse_net_wm_icon(desktop, window):

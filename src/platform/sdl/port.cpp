@@ -81,11 +81,25 @@ SdlPort::~SdlPort() {
   video_.reset();
 }
 
-Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int scale) {
-  assert(!description.icon.empty());
+Status SdlPort::StartVideo() {
+  if (video_) return {};
   auto video = Video::Start();
   if (!video.ok()) return video.error();
   video_ = std::move(video.value());
+  return {};
+}
+
+double SdlPort::DeviceScale() {
+  // A video subsystem that will not start says so when the window is asked for.
+  if (!StartVideo().ok()) return 1.0;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string_view(driver) != "x11") return 1.0;
+  return X11DesktopDeviceScale().value_or(1.0);
+}
+
+Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int scale) {
+  assert(!description.icon.empty());
+  if (Status started = StartVideo(); !started.ok()) return started.error();
   auto icons = DecodeIco(description.icon);
   if (!icons.ok()) return icons.error();
 
@@ -99,17 +113,18 @@ Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int
   auto x11 = X11Window::Of(window_.get());
   if (!x11.ok()) return x11.error();
   if (x11.value()) {
-    if (Status set = x11.value()->SetIcons(icons.value()); !set.ok()) return set.error();
+    if (Status set = x11.value()->SetIcons(icons.value(), scale); !set.ok()) return set.error();
     if (Status set = x11.value()->SetClass(kWindowClass); !set.ok()) return set.error();
     if (Status set = x11.value()->KeepContentsOnResize(); !set.ok()) return set.error();
     if (Status set = x11.value()->LeavePlacementToWindowManager(); !set.ok()) return set.error();
+    if (Status set = x11.value()->SizeInWholePixels(scale); !set.ok()) return set.error();
     // Button, expose and configure events come from X itself, which knows when, what and in
     // which order.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 
-  presenter_.emplace(window_.get());
+  presenter_.emplace(window_.get(), scale);
   events_.emplace(window_.get(), std::move(x11.value()));
   OpenedWindow opened;
   SDL_GetWindowSize(window_.get(), &opened.width, &opened.height);

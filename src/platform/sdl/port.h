@@ -4,14 +4,19 @@
 // and the clock are SdlResources (resources.h).
 //
 // Implemented:
-//   [x] OpenWindow: title, client size, sizable border, window state, every icon size (X11), the
-//       window's class (X11), placement left to the window manager (X11), hidden until presented
+//   [x] DeviceScale: the desktop's scale (X11: GDK_SCALE, XSETTINGS, the resource database's
+//       Xft.dpi), 1 on other video drivers
+//   [x] OpenWindow: title, client size, sizable border, window state, every icon size (X11; at
+//       scale s also each enlarged s times), the window's class (X11), placement left to the window
+//       manager (X11), sizes in steps of s (X11), hidden until presented
 //   [x] NextInput, pulled: presses and releases with the X server's time, exposed rectangles and
 //       every size in order (X11; SDL's own events elsewhere), minimise as 0 x 0, close
 //   [x] the desktop's double-click limits (XSETTINGS), else the defaults
-//   [x] Present: rectangles uploaded to SDL's window framebuffer
+//   [x] Present: rectangles uploaded to SDL's window framebuffer; above scale 1, the strips of the
+//       window short of a whole block painted black
 //   [x] ShowFatal: the Xlib box (x11/message_box.h), SDL's where no X display opens
 //   [ ] SetImmediateHandler: not needed, SDL has no modal loop of its own
+//   [ ] ScaleInput: the desktop's scale is read once, as the window opens
 #pragma once
 
 #include <SDL.h>
@@ -34,6 +39,7 @@ class SdlPort final : public Port {
   explicit SdlPort(FatalErrorReporter& reporter);
   ~SdlPort() override;
 
+  double DeviceScale() override;
   Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
@@ -44,6 +50,7 @@ class SdlPort final : public Port {
 
  private:
   class Video;
+  Status StartVideo();
   struct WindowDestroy {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };

@@ -112,7 +112,7 @@ class WineTest(SessionTest):
         `click_at` (device pixels) has run to its end: its client size and what it shows."""
         self.set_dpi(dpi)
         try:
-            twilk = self.start(env={"TWILK_CLOCK_AT": "43200"})
+            twilk = self.start(env={"TWILK_CLOCK_FIXED": "43200"})
             twilk.wait_idle()
             _, _, width, height, _ = self.desktop.x.geometry(twilk.window)
             before = twilk.reads()

@@ -9,9 +9,9 @@
    is started through others (Wine's loader, which also starts its server), TWILK_CLOCK_COUNT_ONLY
    names it: only a process with an argument that ends so counts.
 
-   TWILK_CLOCK_AT holds that same clock still at a time of day, in seconds after midnight (UTC, on
-   1 January 1970), as twilk-render's --clock does: every run then draws exactly the same, so that
-   two windows (a scaled one and one that is not) can be compared pixel for pixel.
+   TWILK_CLOCK_FIXED=SECONDS fixes the time those reads give, SECONDS after midnight (of the first
+   day of 1970), as twilk-render's --clock SECONDS does: a run of the program then draws what
+   twilk-render draws, pixel for pixel.
 
    Under AddressSanitizer the sanitizer's runtime comes first in LD_PRELOAD and this library
    after it: the runtime's own clock_gettime then finds this one as the next definition, and
@@ -33,8 +33,8 @@ typedef int (*clock_gettime_fn)(clockid_t, struct timespec*);
 static clock_gettime_fn next_clock_gettime;
 static _Atomic uint64_t* count;
 static pthread_t main_thread;
-static int held;
-static time_t held_at;
+static int fixed;
+static time_t fixed_seconds;
 
 /* Whether an argument of this process ends with `name`. */
 static int runs(const char* name) {
@@ -58,10 +58,14 @@ __attribute__((constructor)) static void open_count(void) {
   main_thread = pthread_self();
   const char* only = getenv("TWILK_CLOCK_COUNT_ONLY");
   if (only != NULL && !runs(only)) return;
-  const char* at = getenv("TWILK_CLOCK_AT");
-  if (at != NULL && *at != '\0') {
-    held = 1;
-    held_at = (time_t)strtol(at, NULL, 10);
+  const char* fixed_at = getenv("TWILK_CLOCK_FIXED");
+  if (fixed_at != NULL && *fixed_at != '\0') {
+    char* end = NULL;
+    const long long seconds = strtoll(fixed_at, &end, 10);
+    if (*end == '\0' && seconds >= 0 && seconds < 86400) {
+      fixed = 1;
+      fixed_seconds = (time_t)seconds;
+    }
   }
   const char* path = getenv("TWILK_CLOCK_COUNT");
   if (path == NULL) return;
@@ -75,17 +79,16 @@ __attribute__((constructor)) static void open_count(void) {
 }
 
 int clock_gettime(clockid_t clock, struct timespec* time) {
-  if (clock == CLOCK_REALTIME && (count != NULL || held) && pthread_equal(pthread_self(), main_thread)) {
+  const int program = clock == CLOCK_REALTIME && pthread_equal(pthread_self(), main_thread);
+  if (program && count != NULL) {
     /* Only this thread writes the count: a plain increment, no locked add, keeps a read's cost
        near what it is without the counter. */
-    if (count != NULL) {
-      atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
-    }
-    if (held) {
-      time->tv_sec = held_at;
-      time->tv_nsec = 0;
-      return 0;
-    }
+    atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
+  }
+  if (program && fixed) {
+    time->tv_sec = fixed_seconds;
+    time->tv_nsec = 0;
+    return 0;
   }
   if (next_clock_gettime == NULL) next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   return next_clock_gettime(clock, time);

@@ -338,6 +338,8 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # The desktop's scale is what the test publishes, not what the machine running it uses.
+        self.env.pop("GDK_SCALE", None)
         self.x = Xlib(self.display)
 
     def stop(self):
@@ -374,6 +376,12 @@ class Desktop:
         """Covers the whole window and uncovers it: all of it must be painted again."""
         x, y, width, height, _ = self.x.geometry(window)
         self.x.destroy(self.x.cover(x, y, width, height))
+
+    def merge_resources(self, text):
+        """Merges `text` into the resource database on the root window (RESOURCE_MANAGER), as a
+        desktop's session does with its settings (xrdb -merge)."""
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=text, env=self.env, text=True, check=True,
+                       timeout=PATIENCE)
 
     def property(self, window, name):
         """What xprop shows of the window's property `name`, after the name; None if unset."""

@@ -32,6 +32,27 @@ class Image:
         rgb[2::3] = rgba[2::4]
         return cls(width, height, bytes(rgb))
 
+    def shrunk(self, scale):
+        """This image with each `scale` x `scale` block of it as one pixel (the block's top-left),
+        and the blocks, as (column, row) of blocks, that are not all of one colour. A part of a block
+        at the right or bottom edge is left out."""
+        width, height, stride = self.width // scale, self.height // scale, self.width * 3
+        rgb = bytearray(width * height * 3)
+        mixed = []
+        for row in range(height):
+            lines = [self.rgb[(row * scale + i) * stride:(row * scale + i) * stride + width * scale * 3]
+                     for i in range(scale)]
+            first = lines[0]
+            for channel in range(3):
+                rgb[row * width * 3 + channel:(row + 1) * width * 3:3] = first[channel::scale * 3]
+            uniform = all(line == first for line in lines) and all(
+                first[j * 3 + c::scale * 3] == first[c::scale * 3] for j in range(1, scale) for c in range(3))
+            if not uniform:
+                block = lambda column: {line[(column * scale + j) * 3:(column * scale + j) * 3 + 3]
+                                        for line in lines for j in range(scale)}
+                mixed += [(column, row) for column in range(width) if len(block(column)) > 1]
+        return Image(width, height, bytes(rgb)), mixed
+
     def write_png(self, path):
         header = f"P6\n{self.width} {self.height}\n255\n".encode()
         subprocess.run(["convert", "ppm:-", path], input=header + bytes(self.rgb), check=True)

@@ -1,9 +1,29 @@
 // _NET_WM_ICON, written from the decoded icon's images.
 #include "platform/sdl/x11/icon.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace twilk {
+
+std::vector<IconImage> IconImagesAtScale(std::span<const IconImage> images, int scale) {
+  std::vector<IconImage> offered(images.begin(), images.end());
+  for (const IconImage& image : images) {
+    if (scale <= 1) break;
+    IconImage enlarged{image.width * scale, image.height * scale, {}};
+    const bool held = std::any_of(offered.begin(), offered.end(), [&](const IconImage& other) {
+      return other.width == enlarged.width && other.height == enlarged.height;
+    });
+    if (held) continue;
+    enlarged.pixels.reserve(static_cast<std::size_t>(enlarged.width) * static_cast<std::size_t>(enlarged.height));
+    for (int y = 0; y < enlarged.height; ++y) {
+      const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y / scale) * image.width;
+      for (int x = 0; x < enlarged.width; ++x) enlarged.pixels.push_back(row[x / scale]);
+    }
+    offered.push_back(std::move(enlarged));
+  }
+  return offered;
+}
 
 bool SetNetWmIcon(Display* display, Window window, std::span<const IconImage> images) {
   // Width, height and the pixels of each image in turn, as 32-bit CARDINALs, which Xlib takes as

@@ -1,6 +1,8 @@
 // Reading the XSETTINGS property's bytes.
 #include "platform/sdl/x11/settings.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -57,6 +59,27 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+// The dots per inch at which a desktop shows each pixel as one device pixel.
+constexpr double kUnscaledDpi = 96.0;
+// Xft/DPI counts 1024ths of a dot per inch.
+constexpr double kXSettingsDpiUnit = 1024.0;
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A positive, finite number written in full ("2", "1.5", " 192 "), else nothing.
+std::optional<double> PositiveNumber(std::string_view text) {
+  text = Trimmed(text);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
+}
+
 constexpr std::uint8_t kLeastSignificantFirst = 0;
 constexpr std::uint8_t kMostSignificantFirst = 1;
 
@@ -111,6 +134,42 @@ DoubleClickLimits DoubleClickLimitsFrom(const std::map<std::string, std::int32_t
     limits.distance = distance->second;
   }
   return limits;
+}
+
+std::optional<double> ResourceDpi(std::string_view resources) {
+  // Xft asks the database for Xft.dpi: an entry of exactly that name holds over one that reaches
+  // it through a loose binding. Of two entries of one name the later holds, as in xrdb's merge.
+  std::optional<std::string_view> tight;
+  std::optional<std::string_view> loose;
+  while (!resources.empty()) {
+    const std::size_t end = resources.find('\n');
+    const std::string_view line = Trimmed(resources.substr(0, end));
+    resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
+    const std::size_t colon = line.find(':');
+    if (line.starts_with('!') || colon == std::string_view::npos) continue;  // a comment, or no entry
+    const std::string_view name = Trimmed(line.substr(0, colon));
+    const std::string_view value = line.substr(colon + 1);
+    if (name == "Xft.dpi") tight = value;
+    if (name == "Xft*dpi" || name == "*dpi") loose = value;
+  }
+  if (tight) return PositiveNumber(*tight);
+  if (loose) return PositiveNumber(*loose);
+  return std::nullopt;
+}
+
+double DesktopDeviceScale(std::optional<std::string_view> gdk_scale,
+                          const std::map<std::string, std::int32_t>& settings, std::string_view resources) {
+  if (gdk_scale) {
+    if (const std::optional<double> scale = PositiveNumber(*gdk_scale)) return *scale;
+  }
+  if (const auto factor = settings.find("Gdk/WindowScalingFactor"); factor != settings.end() && factor->second > 0) {
+    return factor->second;
+  }
+  if (const auto dpi = settings.find("Xft/DPI"); dpi != settings.end() && dpi->second > 0) {
+    return dpi->second / kXSettingsDpiUnit / kUnscaledDpi;
+  }
+  if (const std::optional<double> dpi = ResourceDpi(resources)) return *dpi / kUnscaledDpi;
+  return 1.0;
 }
 
 }  // namespace twilk

@@ -1,11 +1,14 @@
 // The desktop's settings as X11 desktops publish them: the property that the owner of the
-// _XSETTINGS_S<screen> selection keeps, a documented binary layout read here without Xlib.
+// _XSETTINGS_S<screen> selection keeps, a documented binary layout read here without Xlib, and the
+// scale a desktop gives its windows, from those settings, the resource database and GDK_SCALE.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "forms/click_tracker.h"
 
@@ -21,5 +24,17 @@ std::map<std::string, std::int32_t> ParseXSettingsIntegers(std::span<const std::
 // makes no sense.
 DoubleClickLimits DoubleClickLimitsFrom(const std::map<std::string, std::int32_t>& settings,
                                         DoubleClickLimits fallback = {});
+
+// The dots per inch the desktop gives Xft in the resource database (the RESOURCE_MANAGER property
+// of the root window, as xrdb writes it): the value of Xft.dpi, or of a loosely bound *dpi where
+// there is no Xft.dpi. Nothing where neither is there or the value is not a positive number.
+std::optional<double> ResourceDpi(std::string_view resources);
+
+// How many device pixels the desktop gives each of a window's pixels, from what an X11 desktop
+// says of it, the first that says something sensible: GDK_SCALE (`gdk_scale`, where set), the
+// XSETTINGS Gdk/WindowScalingFactor, then the dots per inch over 96: Xft/DPI (in 1024ths of a dot
+// per inch) from the XSETTINGS, else Xft.dpi from the resource database. 1 where none does.
+double DesktopDeviceScale(std::optional<std::string_view> gdk_scale,
+                          const std::map<std::string, std::int32_t>& settings, std::string_view resources);
 
 }  // namespace twilk

@@ -1,13 +1,15 @@
-// The X11 side of the window: what SDL cannot set up, and the desktop's settings.
+// The X11 side of the window: what SDL cannot set up, and the desktop's settings and scale.
 #include "platform/sdl/x11/window.h"
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/x11/error_trap.h"
 #include "platform/sdl/x11/icon.h"
+#include "platform/sdl/x11/settings.h"
 #include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
@@ -26,6 +28,36 @@ Status Checked(Display* display, const char* what, Requests&& requests) {
   return RunError{error::kDeviceError, std::string(what) + ": " + text};
 }
 
+// The raw XSETTINGS property of `screen`; empty where no settings daemon runs.
+std::vector<std::uint8_t> XSettingsOf(Display* display, int screen) {
+  std::vector<std::uint8_t> settings;
+  // The owner may go away between the two requests, or never have been there: no settings then,
+  // never an error, since the defaults serve as well.
+  const Status read = Checked(display, "Cannot read the desktop's settings", [&] {
+    const std::string selection_name = "_XSETTINGS_S" + std::to_string(screen);
+    const Atom selection = XInternAtom(display, selection_name.c_str(), True);
+    const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", True);
+    if (selection == None || property == None) return true;
+    const Window owner = XGetSelectionOwner(display, selection);
+    if (owner == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    // Settings daemons publish a few kilobytes; a megabyte is plenty and bounds what is read.
+    if (XGetWindowProperty(display, owner, property, 0, 1L << 18, False, property, &type, &format, &items, &left,
+                           &data) == Success &&
+        type == property && format == 8 && data != nullptr) {
+      settings.assign(data, data + items);
+    }
+    if (data != nullptr) XFree(data);
+    return true;
+  });
+  if (!read.ok()) return {};
+  return settings;
+}
+
 }  // namespace
 
 Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
@@ -40,9 +72,10 @@ Result<std::optional<X11Window>> X11Window::Of(SDL_Window* window) {
   return std::optional<X11Window>(X11Window(info.info.x11.display, info.info.x11.window));
 }
 
-Status X11Window::SetIcons(std::span<const IconImage> images) {
+Status X11Window::SetIcons(std::span<const IconImage> images, int scale) {
   Display* display = AsDisplay(display_);
-  return Checked(display, "Cannot set the window's icon", [&] { return SetNetWmIcon(display, window_, images); });
+  const std::vector<IconImage> offered = IconImagesAtScale(images, scale);
+  return Checked(display, "Cannot set the window's icon", [&] { return SetNetWmIcon(display, window_, offered); });
 }
 
 Status X11Window::SetClass(const char* class_name) {
@@ -88,36 +121,52 @@ Status X11Window::LeavePlacementToWindowManager() {
   return status;
 }
 
-std::vector<std::uint8_t> X11Window::DesktopSettings() const {
+Status X11Window::SizeInWholePixels(int scale) {
+  if (scale <= 1) return {};
   Display* display = AsDisplay(display_);
-  std::vector<std::uint8_t> settings;
-  // The owner may go away between the two requests, or never have been there: no settings then,
-  // never an error, since the defaults serve as well.
-  const Status read = Checked(display, "Cannot read the desktop's settings", [&] {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window_, &attributes) == 0) return true;
-    const std::string selection_name = "_XSETTINGS_S" + std::to_string(XScreenNumberOfScreen(attributes.screen));
-    const Atom selection = XInternAtom(display, selection_name.c_str(), True);
-    const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", True);
-    if (selection == None || property == None) return true;
-    const Window owner = XGetSelectionOwner(display, selection);
-    if (owner == None) return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    // Settings daemons publish a few kilobytes; a megabyte is plenty and bounds what is read.
-    if (XGetWindowProperty(display, owner, property, 0, 1L << 18, False, property, &type, &format, &items, &left,
-                           &data) == Success &&
-        type == property && format == 8 && data != nullptr) {
-      settings.assign(data, data + items);
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return error::OutOfMemory();
+  Status status = Checked(display, "Cannot set up the window", [&] {
+    long supplied = 0;
+    if (XGetWMNormalHints(display, window_, hints, &supplied) == 0) hints->flags = 0;
+    // A window of fixed size has its minimum already, in device pixels.
+    if ((hints->flags & PMinSize) == 0) {
+      hints->min_width = scale;
+      hints->min_height = scale;
     }
-    if (data != nullptr) XFree(data);
+    hints->base_width = 0;
+    hints->base_height = 0;
+    hints->width_inc = scale;
+    hints->height_inc = scale;
+    hints->flags |= PMinSize | PBaseSize | PResizeInc;
+    XSetWMNormalHints(display, window_, hints);
     return true;
   });
-  if (!read.ok()) return {};
-  return settings;
+  XFree(hints);
+  return status;
+}
+
+std::vector<std::uint8_t> X11Window::DesktopSettings() const {
+  Display* display = AsDisplay(display_);
+  XWindowAttributes attributes;
+  {
+    XErrorTrap trap(display);
+    if (XGetWindowAttributes(display, window_, &attributes) == 0 || trap.Error() != Success) return {};
+  }
+  return XSettingsOf(display, XScreenNumberOfScreen(attributes.screen));
+}
+
+std::optional<double> X11DesktopDeviceScale() {
+  const char* gdk_scale = std::getenv("GDK_SCALE");
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  // Xlib reads the resource database's property as the connection opens.
+  const char* resources = XResourceManagerString(display);
+  const double scale = DesktopDeviceScale(gdk_scale != nullptr ? std::optional<std::string_view>(gdk_scale) : std::nullopt,
+                                          ParseXSettingsIntegers(XSettingsOf(display, DefaultScreen(display))),
+                                          resources != nullptr ? resources : "");
+  XCloseDisplay(display);
+  return scale;
 }
 
 }  // namespace twilk
