@@ -23,6 +23,7 @@
                                  size: null, maximised: false};
   let ratio = window.devicePixelRatio || 1;  // device pixels per CSS pixel, as the worker was told
   let opened = null;  // the client area as the window opened, device pixels
+  let restored = null;  // the frame's inside as the window opened, CSS pixels
   let observed = null;  // the frame's inside as last laid out, CSS pixels
 
   function post(message) {
@@ -101,8 +102,8 @@
   // viewport, as a phone shows every program; once the viewport holds it again it is restored to
   // the size the user left it at. Until the window opens, the canvas's first size stands for it.
   function layout() {
-    const width = opened ? opened.width / ratio : canvas.width;
-    const height = opened ? opened.height / ratio : canvas.height;
+    const width = restored ? restored.width : canvas.width;
+    const height = restored ? restored.height : canvas.height;
     const around = 2 * (pixels('--margin') + pixels('--border'));
     const maximised = window.innerWidth < width + around || window.innerHeight < height + around;
     root.classList.toggle('maximised', maximised);
@@ -127,8 +128,9 @@
     document.title = message.title;
     opened = {width: message.width, height: message.height};
     state.size = opened;
-    frame.style.width = opened.width / ratio + 'px';
-    frame.style.height = opened.height / ratio + 'px';
+    restored = {width: opened.width / ratio, height: opened.height / ratio};
+    frame.style.width = restored.width + 'px';
+    frame.style.height = restored.height + 'px';
     layout();
     // The size laid out before the window opened is stale: observing anew reports the present one.
     observer.disconnect();
