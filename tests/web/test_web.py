@@ -5,7 +5,12 @@ Usage: test_web.py --site TEST_SITE --shipped-site SITE [unittest arguments]
 TEST_SITE is the page built with the tests' hooks (tests/web/hooks), SITE the page as it ships.
 """
 import argparse
+import base64
+import json
+import math
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,10 +20,11 @@ import urllib.request
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 from twilk_tests import browser, scenarios
 from twilk_tests.facts import DARK_BLUE, HEIGHT, TITLE, WIDTH, YELLOW, run_reach, run_reads
-from twilk_tests.waiting import check
+from twilk_tests.waiting import check, poll
 from twilk_tests.image import Image
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
@@ -365,6 +371,311 @@ class PageTest(unittest.TestCase):
         self.assertEqual([u for u in urls if not u.startswith(self.server.url)], [])
         self.assertEqual([p for p in self.server.paths if not p.startswith(browser.PREFIX)], [])
 
+
+def screenshot(driver, name=None):
+    """What the screen shows, in device pixels, through DevTools; kept in $TWILK_SHOTS as name.png
+    when that names a folder."""
+    png = base64.b64decode(driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+    shots = os.environ.get('TWILK_SHOTS')
+    if name and shots:
+        with open(os.path.join(shots, name + '.png'), 'wb') as out:
+            out.write(png)
+    return png_pixels(png)
+
+
+def emulate(driver, width, height, ratio, mobile=False):
+    """A screen of width x height CSS pixels with `ratio` device pixels each (a phone's if mobile)."""
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                           {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': mobile})
+
+
+def whole_scale(ratio):
+    """How many device pixels a program pixel takes: the ratio to the nearest whole number, halves
+    up, never below 1."""
+    return max(1, math.floor(ratio + 0.5))
+
+
+def js_round(value):
+    """Math.round: halves up."""
+    return math.floor(value + 0.5)
+
+
+def canvas_box(driver):
+    """The canvas on the screen, in device pixels: left, top, width, height."""
+    return driver.execute_script("""
+        const r = document.getElementById('client').getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height].map((v) => Math.round(v * devicePixelRatio));""")
+
+
+class ScreensTest(unittest.TestCase):
+    """The page on screens of other densities and sizes, on a phone, from the keyboard, installed and
+    offline: a browser of its own for each case, so that nothing emulated or cached carries over."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.Server(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def browser(self, server=None):
+        driver = browser.start_chromium()
+        self.addCleanup(driver.quit)
+        return driver
+
+    def load(self, driver, server=None):
+        driver.get((server or self.server).url + 'index.html')
+        return browser.wait_for(driver, lambda s: s['presents'] > 0 and s['size'] is not None)
+
+    def settled(self, driver, device_width, device_height):
+        """Waits until the program has presented a client area of this device size."""
+        return browser.wait_for(driver, lambda s: s['size'] == {'width': device_width, 'height': device_height}
+                                and driver.execute_script(
+                                    "const c = document.getElementById('client');"
+                                    "return c.width === arguments[0] && c.height === arguments[1]",
+                                    device_width - device_width % self.scale, device_height - device_height % self.scale))
+
+    def assertShownOneToOne(self, driver, name):
+        """Each program pixel is a whole s x s block of device pixels: the canvas's backing store is
+        made of such blocks, and the screen shows it one device pixel per buffer pixel."""
+        shown = browser.read_canvas(driver)
+        s = self.scale
+        split = [(x, y) for y in range(0, shown.height - s + 1, 7 * s) for x in range(0, shown.width - s + 1, 5 * s)
+                 if len({shown.pixel(x + i, y + j) for i in range(s) for j in range(s)}) > 1]
+        self.assertEqual(split[:5], [], 'pixels split across blocks')
+        screen = screenshot(driver, name)
+        left, top, width, height = canvas_box(driver)
+        self.assertEqual((width, height), (shown.width, shown.height))
+        # The frame's resize grip is drawn over the lower right corner.
+        grip = 0 if driver.execute_script('return window.twilk.maximised') else 20 * s
+        off = [(x, y) for y in range(0, shown.height, 3) for x in range(0, shown.width, 3)
+               if (x < shown.width - grip or y < shown.height - grip)
+               and screen.pixel(left + x, top + y) != shown.pixel(x, y)]
+        self.assertEqual(off[:5], [], 'device pixels that are not the buffer\'s')
+
+    def test_whole_device_pixels(self):
+        """At every devicePixelRatio each pixel is a whole block of device pixels, the nearest whole
+        number of them (one at 1.25, not a smeared 1.25), and the window opens at 1016 x 741 pixels.
+        When the ratio changes under an open page (a zoom, another screen) the frame keeps its size
+        in CSS pixels, and the client area is as many pixels as its device pixels hold."""
+        for opened, changed in ((1.25, None), (2, None), (1, 2), (2, 1.25)):
+            with self.subTest(opened=opened, changed=changed):
+                driver = self.browser()
+                emulate(driver, 1300, 1100, opened)
+                self.load(driver)
+                css = (WIDTH * whole_scale(opened) / opened, HEIGHT * whole_scale(opened) / opened)
+                ratio = changed or opened
+                if changed:
+                    emulate(driver, 1300, 1100, changed)
+                    # Headless Chromium draws a frame, and so sees that its media queries changed,
+                    # only when something asks for one.
+                    screenshot(driver)
+                self.scale = whole_scale(ratio)
+                self.settled(driver, js_round(css[0] * ratio), js_round(css[1] * ratio))
+                self.assertShownOneToOne(driver, None)
+                # Pointer positions are mapped too: a click in a small frame runs at its width in
+                # pixels, counted exactly.
+                browser.set_frame_size(driver, *SMALL)
+                device = (js_round(SMALL[0] * ratio), js_round(SMALL[1] * ratio))
+                self.settled(driver, *device)
+                ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
+                done = browser.wait_for(driver, lambda s: browser.ended_runs(s), 300)
+                run = browser.ended_runs(done)[0]
+                self.assertEqual((run['width'], run['height']), (device[0] // self.scale, device[1] // self.scale))
+                self.assertEqual(run['clockReads'], run_reads(run['width']))
+                self.assertShownOneToOne(driver, None if changed else 'web-r%s' % str(ratio).replace('.', ''))
+
+    def test_phone(self):
+        """On a phone (390 x 844 CSS pixels, 3 device pixels each) the window is maximised to the
+        screen: its client area is the screen's size in CSS pixels, nothing scrolls sideways, the
+        resize hint is gone, a tap runs at the screen's width, and turning the phone is a resize."""
+        driver = self.browser()
+        self.scale = 3
+        for width, height, name in ((390, 844, 'web-phone'), (844, 390, 'web-phone-turned')):
+            with self.subTest(width=width, height=height):
+                emulate(driver, width, height, 3, mobile=True)
+                if name == 'web-phone':
+                    self.load(driver)
+                else:
+                    screenshot(driver)  # a frame, in which the page sees the new viewport
+                self.settled(driver, width * 3, height * 3)
+                page = driver.execute_script("""return {maximised: window.twilk.maximised,
+                    scroll: document.scrollingElement.scrollWidth, inner: innerWidth,
+                    hint: document.querySelector('.hint').getClientRects().length}""")
+                self.assertEqual(page, {'maximised': True, 'scroll': width, 'inner': width, 'hint': 0})
+                self.assertShownOneToOne(driver, None)
+                mark = len(browser.state(driver)['runs'])
+                for kind in ('touchStart', 'touchEnd'):
+                    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {
+                        'type': kind, 'touchPoints': [{'x': width // 2, 'y': height // 2}] if kind == 'touchStart' else []})
+                done = browser.wait_for(driver, lambda s: len(browser.ended_runs({'runs': s['runs'][mark:]})) >= 1, 300)
+                run = browser.ended_runs({'runs': done['runs'][mark:]})[0]
+                self.assertEqual((run['width'], run['height']), (width, height))
+                self.assertEqual(run['clockReads'], run_reads(width))
+                time.sleep(1)  # long enough for a second run to have started, were there one
+                self.assertEqual(len(browser.state(driver)['runs']), mark + 2)
+                # Its rings and texts as large as on the desktop: three device pixels a pixel.
+                self.assertShownOneToOne(driver, name)
+
+    def test_keyboard(self):
+        """The canvas is the page's first stop for Tab, labelled for assistive technology, and shows
+        a focus ring; Enter and Space on it each start a run, every press a click of its own."""
+        driver = self.browser()
+        self.load(driver)
+        browser.set_frame_size(driver, *SMALL)
+        self.scale = 1
+        self.settled(driver, *SMALL)
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        canvas = driver.find_element(By.ID, 'client')
+        self.assertEqual(driver.switch_to.active_element, canvas)
+        self.assertEqual(canvas.accessible_name, 'VESTRAN TWILK: click to start the animation')
+        self.assertEqual(canvas.aria_role, 'button')
+        ring = driver.execute_script("const s = getComputedStyle(document.getElementById('frame'));"
+                                     "return [s.outlineStyle, s.outlineWidth];")
+        self.assertEqual(ring, ['solid', '3px'])
+        screenshot(driver, 'web-focus')
+        # Two presses closer together than a double-click are two clicks: two runs.
+        for keys, runs in (((Keys.ENTER,), 1), ((Keys.SPACE,), 1), ((Keys.ENTER, Keys.SPACE), 2)):
+            with self.subTest(keys=keys):
+                mark = len(browser.state(driver)['runs'])
+                actions = ActionChains(driver)
+                for key in keys:
+                    actions.send_keys(key)
+                actions.perform()
+                done = browser.wait_for(driver, lambda s: len(s['runs']) - mark >= 2 * runs and len(s['runs']) % 2 == 0, 300)
+                time.sleep(1.5)  # long enough for one more run to have started, were there one
+                made = browser.state(driver)['runs'][mark:]
+                self.assertEqual([r['phase'] for r in made], ['start', 'end'] * runs)
+                self.assertEqual([r['clockReads'] for r in browser.ended_runs({'runs': made})], [run_reads(SMALL[0])] * runs)
+        # Only the canvas's own keys: Enter elsewhere on the page runs nothing.
+        driver.execute_script("document.getElementById('client').blur()")
+        mark = len(browser.state(driver)['runs'])
+        ActionChains(driver).send_keys(Keys.ENTER).perform()
+        time.sleep(1.5)
+        self.assertEqual(len(browser.state(driver)['runs']), mark)
+
+    def test_installable(self):
+        """Chromium reads the web app manifest without an error and finds the page installable: a
+        name, standalone display, the window's yellow, and the icon at 192 and 512 pixels, each the
+        largest image of twilk.ico enlarged pixel by pixel."""
+        driver = self.browser()
+        self.load(driver)
+        driver.execute_async_script('navigator.serviceWorker.ready.then(() => arguments[0]())')
+        driver.refresh()
+        self.load(driver)
+        manifest = driver.execute_cdp_cmd('Page.getAppManifest', {})
+        self.assertEqual(manifest['errors'], [])
+        self.assertEqual(manifest['url'], self.server.url + 'twilk.webmanifest')
+        data = json.loads(manifest['data'])
+        yellow = '#%02x%02x%02x' % YELLOW
+        self.assertEqual({key: data.get(key) for key in ('name', 'short_name', 'display', 'theme_color', 'background_color')},
+                         {'name': TITLE, 'short_name': 'TWILK', 'display': 'standalone',
+                          'theme_color': yellow, 'background_color': yellow})
+        self.assertEqual(driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})['installabilityErrors'], [])
+        self.assertEqual(sorted((i['sizes'], i['type']) for i in data['icons']),
+                         [('192x192', 'image/png'), ('512x512', 'image/png')])
+        icon = os.path.join(ROOT, 'assets', 'twilk.ico')
+        sizes = subprocess.run(['identify', '-format', '%w\n', icon], check=True, capture_output=True, text=True).stdout.split()
+        largest = max(range(len(sizes)), key=lambda i: int(sizes[i]))
+        for entry in data['icons']:
+            side = int(entry['sizes'].split('x')[0])
+            with self.subTest(side=side), urllib.request.urlopen(self.server.url + entry['src']) as response:
+                made = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=response.read(),
+                                      check=True, capture_output=True).stdout
+                expected = subprocess.run(['convert', '%s[%d]' % (icon, largest), '-filter', 'point', '-resize',
+                                           '%dx%d' % (side, side), '-depth', '8', 'rgba:-'],
+                                          check=True, capture_output=True).stdout
+                self.assertEqual(len(made), side * side * 4)
+
+                def pixels(rgba):  # the colour only where a pixel is not transparent
+                    return [rgba[i:i + 4] if rgba[i + 3] else b'\0' * 4 for i in range(0, len(rgba), 4)]
+                self.assertTrue(pixels(made) == pixels(expected), 'the %d pixel icon is not twilk.ico enlarged' % side)
+
+    def test_offline(self):
+        """After one visit the service worker controls the page and has every file of the site: with
+        the network off the page loads, shows the picture and a click runs, and nothing is asked of
+        the server. A new build of the site replaces the cache. The Content-Security-Policy stands,
+        and nothing the page does violates it."""
+        copy = tempfile.TemporaryDirectory(prefix='twilk-site-')
+        self.addCleanup(copy.cleanup)
+        site = os.path.join(copy.name, 'site')
+        shutil.copytree(SITE, site)
+        server = browser.Server(site)
+        self.addCleanup(server.close)
+        driver = self.browser()
+        driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': """
+            window.violations = [];
+            addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective + ' ' + e.blockedURI));"""})
+
+        def caches():
+            return driver.execute_async_script('caches.keys().then(arguments[0])')
+
+        def build():
+            with open(os.path.join(site, 'sw.js')) as worker:
+                return re.search(r"const kBuild = '(\w+)';", worker.read()).group(1)
+
+        self.load(driver, server)
+        policy = driver.execute_script(
+            "return document.querySelector('meta[http-equiv=Content-Security-Policy]').content")
+        self.assertIn("default-src 'self'", policy)
+        self.assertNotIn('unsafe-inline', policy)
+        driver.execute_async_script('navigator.serviceWorker.ready.then(() => arguments[0]())')
+        driver.refresh()
+        self.load(driver, server)
+        self.assertTrue(driver.execute_script('return navigator.serviceWorker.controller !== null'))
+        self.assertEqual(caches(), ['twilk %s %s' % (server.url, build())])
+
+        asked = len(server.paths)
+        driver.execute_cdp_cmd('Network.enable', {})
+        driver.execute_cdp_cmd('Network.emulateNetworkConditions',
+                               {'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        driver.refresh()
+        self.load(driver, server)
+        self.assertTrue(driver.execute_script('return navigator.onLine') is False)
+        browser.set_frame_size(driver, *SMALL)
+        self.scale = 1
+        self.settled(driver, *SMALL)
+        shown = browser.read_canvas(driver)
+        expected = decoded_picture()
+        self.assertLessEqual(max(max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y)))
+                                 for y in range(0, SMALL[1], 7) for x in range(0, SMALL[0], 7)), 4)
+        driver.find_element(By.ID, 'client').click()
+        done = browser.wait_for(driver, lambda s: browser.ended_runs(s), 300)
+        self.assertEqual(browser.ended_runs(done)[0]['clockReads'], run_reads(SMALL[0]))
+        screenshot(driver, 'web-offline')
+        # At most the browser's own check for a new service worker reached the server.
+        self.assertEqual([p for p in server.paths[asked:] if p != browser.PREFIX + 'sw.js'], [])
+        # An inline script is refused: the policy is in force. The page itself broke none of it.
+        driver.execute_script("const s = document.createElement('script'); s.textContent = 'window.ran = 1';"
+                              "document.head.appendChild(s);")
+        self.assertIsNone(driver.execute_script('return window.ran'))
+        browser.wait_for(driver, lambda s: driver.execute_script('return window.violations.length'))
+        self.assertEqual([v.split()[0] for v in driver.execute_script('return window.violations')], ['script-src-elem'])
+
+        # A new build: the site's files change, and its service worker is written again as the
+        # build writes it, under a new name.
+        old = build()
+        with open(os.path.join(site, 'page.css'), 'a') as css:
+            css.write('/* a new build */\n')
+        with open(os.path.join(site, 'sw.js')) as worker:
+            files = re.search(r"const kFiles = \[([^\]]*)\];", worker.read()).group(1)
+        shutil.copy(os.path.join(ROOT, 'src', 'platform', 'web', 'sw.js'), os.path.join(site, 'sw.js'))
+        subprocess.run(['cmake', '-DSITE=' + site, '-DFILES=' + files.replace("'", '').replace(' ', ''),
+                        '-DTEMPLATE=' + os.path.join(ROOT, 'src', 'platform', 'web', 'sw.js'),
+                        '-P', os.path.join(ROOT, 'src', 'platform', 'web', 'site_worker.cmake')], check=True)
+        self.assertNotEqual(build(), old)
+        driver.execute_cdp_cmd('Network.emulateNetworkConditions',
+                               {'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        driver.refresh()
+        self.load(driver, server)
+        name = 'twilk %s %s' % (server.url, build())
+        poll('the new build\'s cache alone', lambda: caches() == [name], 120)
+        cached = driver.execute_async_script(
+            "caches.open(arguments[0]).then((c) => c.match('page.css')).then((r) => r.text()).then(arguments[1])", name)
+        self.assertTrue(cached.endswith('/* a new build */\n'))
+        held = driver.execute_async_script("caches.open(arguments[0]).then((c) => c.keys()).then((k) => arguments[1](k.length))", name)
+        self.assertEqual(held, len(files.split(',')))
 
 if __name__ == '__main__':
     parser = argparse.ArgumentParser()

@@ -107,6 +107,12 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_pointer(int pressed, int primary, double time
   return twilk::Handle(pointer);
 }
 
+// Sizes in device pixels: the frame's, or the viewport's where the window is maximised.
 EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::Handle(twilk::SizeInput{width, height}); }
+
+// The page's devicePixelRatio changed (a zoom, another screen).
+EMSCRIPTEN_KEEPALIVE int twilk_web_scale(double device_pixels_per_pixel) {
+  return twilk::Handle(twilk::ScaleInput{device_pixels_per_pixel});
+}
 
 }  // extern "C"

@@ -83,6 +83,15 @@ mergeInto(LibraryManager.library, {
     HEAPU8.set(twilkFace.mask, coverage);
   },
 
+  // What the page said its devicePixelRatio was, before the window opens and after.
+  twilk_js_device_scale: function() {
+    return Module['twilk'].deviceScale || 1;
+  },
+
+  twilk_js_canvas_size: function(width, height) {
+    postMessage({type: 'canvas', width: width, height: height});
+  },
+
   twilk_js_open_window: function(title, titleLength, width, height) {
     postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height});
   },

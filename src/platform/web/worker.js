@@ -30,6 +30,10 @@ function handle(message) {
     case 'size':
       status = program._twilk_web_size(message.width, message.height);
       break;
+    case 'scale':
+      program.twilk.deviceScale = message.ratio;
+      status = program._twilk_web_scale(message.ratio);
+      break;
   }
   if (status !== kGoingOn) end(status);
 }
@@ -97,7 +101,12 @@ async function start() {
   const beside = await early;
   const picture = beside && sameBytes(beside.bytes, carried) ? beside.picture : await decode(carried);
   const fontFamily = await fontLoading;
-  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily, presenting: 0};
+  // The window opens at the page's latest devicePixelRatio; the scales queued before it are then
+  // handled in order, as changes.
+  const scales = waiting.filter((message) => message.type === 'scale');
+  const deviceScale = scales.length ? scales[scales.length - 1].ratio : 1;
+  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily, presenting: 0,
+                  deviceScale: deviceScale};
   program = module;
   const status = module._twilk_web_open();
   module.twilk.picture = null;  // the form has its own copy now
