@@ -201,15 +201,21 @@ class PageTest(unittest.TestCase):
         self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
-        self.open()
-        shown = browser.read_canvas(self.driver)
+        """The photograph as the worker decodes it: with the browser's image decoder, or on a canvas
+        where the browser has none."""
         expected = decoded_picture()
-        # Two decoders of one JPEG may round a few pixels differently, by a unit or two.
-        worst = 0
-        for y in range(0, shown.height, 13):
-            for x in range(0, shown.width, 17):
-                worst = max(worst, max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y))))
-        self.assertLessEqual(worst, 4)
+        for query, decoder in (('', 'the image decoder'), ('?decoder=canvas', 'a canvas')):
+            with self.subTest(decoder=decoder):
+                self.open(query)
+                marks = browser.wait_for(self.driver, lambda s: s['workerMarks'])['workerMarks']
+                self.assertEqual([m for m in marks if m.startswith('decoded by ')], ['decoded by ' + decoder])
+                shown = browser.read_canvas(self.driver)
+                # Two decoders of one JPEG may round a few pixels differently, by a unit or two.
+                worst = 0
+                for y in range(0, shown.height, 13):
+                    for x in range(0, shown.width, 17):
+                        worst = max(worst, max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y))))
+                self.assertLessEqual(worst, 4)
 
     def test_click_draws_rings_and_text(self):
         self.open()
@@ -327,7 +333,8 @@ class PageTest(unittest.TestCase):
     def test_the_shipped_page_carries_no_hooks(self):
         """What only the tests and the benchmark use is in their build of the page, not in the one
         that ships: the same markers are looked for in both."""
-        markers = (b"get('fail')", b'no-such-font', b'bench-clock', b'twilk_web_clock_reads', b'page_hooks.js')
+        markers = (b"get('fail')", b"get('decoder')", b'no-such-font', b'bench-clock', b'bench-marks',
+                   b'twilk_web_clock_reads', b'page_hooks.js')
 
         def found(site):
             seen = set()
