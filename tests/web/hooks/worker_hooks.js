@@ -97,6 +97,20 @@ self.postMessage = (message, ...rest) => {
   }
 };
 
+// The cheapest time-of-day clock read bare, in JavaScript: the floor a run's reseeds are held to.
+let bareSum = 0;
+function bareDateNow(count) {
+  let sum = 0;
+  for (let i = 0; i < count; ++i) sum += Date.now();
+  bareSum += sum;  // kept, so that no read can be left out
+}
+
+function timed(what) {
+  const start = performance.now();
+  what();
+  return performance.now() - start;
+}
+
 self.addEventListener('message', (event) => {
   if (event.data.type === 'bench-marks') {
     marksAsked = true;
