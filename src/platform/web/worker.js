@@ -125,8 +125,9 @@ function sameBytes(a, b) {
 }
 
 async function start() {
-  const fontLoading = loadFont();
+  // The picture first: its decoding is the longest wait before the first frame.
   const early = decodeEarly();
+  const fontLoading = loadFont();
   const module = await createTwilk();
   const bytes = module._twilk_web_picture();
   const length = module._twilk_web_picture_length();
