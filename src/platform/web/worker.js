@@ -56,8 +56,21 @@ async function decode(bytes) {
   }
 }
 
+// The image decoder is told the type, which the canvas would sniff: the kinds a description's
+// picture may be, by their first bytes.
+const kPictureTypes = [
+  ['image/jpeg', [0xff, 0xd8, 0xff]], ['image/png', [0x89, 0x50, 0x4e, 0x47]], ['image/gif', [0x47, 0x49, 0x46, 0x38]],
+  ['image/bmp', [0x42, 0x4d]], ['image/webp', [0x52, 0x49, 0x46, 0x46, -1, -1, -1, -1, 0x57, 0x45, 0x42, 0x50]],
+];
+
+function pictureType(bytes) {
+  const found = kPictureTypes.find(([, start]) => start.every((byte, i) => byte < 0 || bytes[i] === byte));
+  if (!found) throw new Error('not a picture the image decoder knows');
+  return found[0];
+}
+
 async function decodeFrame(bytes) {
-  const decoder = new ImageDecoder({data: bytes, type: 'image/jpeg', colorSpaceConversion: 'none'});
+  const decoder = new ImageDecoder({data: bytes, type: pictureType(bytes), colorSpaceConversion: 'none'});
   try {
     const frame = (await decoder.decode()).image;
     try {
