@@ -274,8 +274,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual([r['phase'] for r in browser.state(self.driver)['runs']], ['start', 'end'])
 
     def test_clicks_during_a_run_wait_their_turn(self):
+        # A run at the window's own size: its 66 million clock reads last seconds even at the
+        # cheapest clock, longer than the clicks below take to make.
         self.open()
-        self.resize(*SMALL)
         self.click_at(20, 20)
         browser.wait_for(self.driver, lambda s: s['runs'])
         # While the worker runs: a click, a size change, a click, all queued in this order.
@@ -286,8 +287,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), 0, 'the first run is still going')
         done = self.wait_for_runs(3)
         runs = [(r['phase'], r['width'], r['height']) for r in done['runs']]
-        self.assertEqual(runs, [('start', 200, 130), ('end', 200, 130), ('start', 200, 130), ('end', 200, 130),
-                                ('start', 150, 190), ('end', 150, 190)])
+        self.assertEqual(runs, [('start', WIDTH, HEIGHT), ('end', WIDTH, HEIGHT), ('start', WIDTH, HEIGHT),
+                                ('end', WIDTH, HEIGHT), ('start', 150, 190), ('end', 150, 190)])
         time.sleep(1)
         self.assertEqual(len(browser.state(self.driver)['runs']), 6)
 
