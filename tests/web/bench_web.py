@@ -1,16 +1,20 @@
-"""The page's figures in headless Chromium (benchmarks, not tests):
-  - a run at the window's size against the same count of bare time-of-day reads in the worker;
-  - page load to the first frame of the picture, from a local server;
+"""The page's figures in headless Chromium (benchmarks, not tests), each against its target:
+  - a run at the window's size against the same count of bare reads of Date.now(), the cheapest
+    time-of-day clock, in the same worker; and the same run's wall time against twilk-render's;
+  - page load to the first frame of the picture, from a local server: reloads, and the first load
+    of fresh profiles; with where the time of a reload goes;
   - the size of the page's code (wasm and js), without the photograph and the font.
 
-Usage: bench_web.py --site BUILT_FOLDER [--loads N] [--runs N] [--screenshot PNG]
+Usage: bench_web.py --site BUILT_FOLDER --shipped-site FOLDER --render TWILK_RENDER
+                    [--loads N] [--fresh N] [--runs N] [--native-runs N] [--screenshot PNG]
 (--screenshot saves the page as the first run left it: docs/web.png is made so.)
 """
 import argparse
 import gzip
 import os
 import statistics
-import sys
+import subprocess
+import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -18,10 +22,31 @@ from selenium.webdriver.common.by import By
 from twilk_tests import browser
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
-CODE = ('twilk.wasm', 'twilk.js', 'page.js', 'index.html', 'page.css')
+CODE = ('twilk.wasm', 'twilk.js', 'start.js', 'page.js', 'index.html', 'page.css', 'sw.js', 'twilk.webmanifest')
+SIZE = (1016, 741)
+
+# The targets.
+RUN_PER_BARE_READS = 1.10
+PAGE_PER_NATIVE = 2.5
+FIRST_FRAME_RELOAD_MS = 150
+FIRST_FRAME_FRESH_MS = 400
+CODE_KB = 300
+
+# The steps of a start as the test build's hooks mark them (and what each resource's fetch ended).
+STEPS = {'workerCreated': 'the worker created', 'scriptRun': 'twilk.js run', 'programAskedFor': 'the program asked for',
+         'programReady': 'the program compiled and ready', 'fontLoaded': 'the font loaded',
+         'decodeStart': 'decoding the picture begun', 'decoded': 'the picture decoded', 'openStart': 'the form opening',
+         'firstPresentPosted': 'the first present posted', 'firstFrame': 'the first frame drawn on the page'}
+
+def verdict(holds):
+    return 'holds' if holds else 'MISSED'
 
 
-def sizes(site):
+def target(text, figure, holds):
+    print('target: %s: %s: %s' % (text, figure, verdict(holds)))
+
+
+def code_size(site):
     picture = os.path.getsize(os.path.join(ROOT, 'assets', 'picture.jpg'))
     total = gzipped = 0
     for name in CODE:
@@ -30,56 +55,154 @@ def sizes(site):
         total += len(data)
         gzipped += len(gzip.compress(data, 9))
     print('code: %s' % ', '.join('%s %d' % (n, os.path.getsize(os.path.join(site, n))) for n in CODE))
+    kb = (total - picture) / 1024
     print('code without the photograph the wasm carries: %.1f KB (%d bytes; gzip of all: %.1f KB)'
-          % ((total - picture) / 1024, total - picture, gzipped / 1024))
+          % (kb, total - picture, gzipped / 1024))
+    return kb
+
+
+def native_run(render):
+    """twilk-render's wall time for a run at the window's size, start to exit, in ms."""
+    start = time.perf_counter()
+    subprocess.run([render, '--size', '%dx%d' % SIZE], check=True, stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - start) * 1000
+
+
+def first_frame(driver, url):
+    driver.get(url)
+    current = browser.wait_for(driver, lambda s: s['presents'] > 0)
+    return current['firstFrame']
+
+
+def worker_marks(driver):
+    """When the worker reached each step, on the page's clock; None if the hooks missed them."""
+    try:
+        return browser.wait_for(driver, lambda s: s.get('workerMarks'), 5)['workerMarks']
+    except browser.Failure:
+        return None
+
+
+def loads(options, server):
+    """Fresh profiles' first loads, then reloads in one browser: (fresh ms, reload ms, marks)."""
+    url = server.url + 'index.html'
+    fresh = []
+    for _ in range(options.fresh):
+        driver = browser.start_chromium(1100, 1000)
+        try:
+            fresh.append(first_frame(driver, url))
+        finally:
+            driver.quit()
+    reloads = []
+    marks = []
+    driver = browser.start_chromium(1100, 1000)
+    try:
+        first_frame(driver, url)  # a first load for this profile, not counted
+        for _ in range(options.loads):
+            reloads.append(first_frame(driver, url))
+            step = worker_marks(driver)
+            if step:
+                step['firstFrame'] = reloads[-1]
+                marks.append(step)
+    finally:
+        driver.quit()
+    return fresh, reloads, marks
+
+
+def print_steps(marks):
+    if not marks:
+        return
+    print("where a reload's time goes (median of %d; ms after the navigation's start, then since the step before):"
+          % len(marks))
+    steps = []
+    for key in set().union(*marks):
+        values = [m[key] for m in marks if key in m]
+        steps.append((statistics.median(values), STEPS.get(key, key)))
+    previous = 0
+    for at, text in sorted(steps):
+        print('  %6.1f  %+6.1f  %s' % (at, at - previous, text))
+        previous = at
+
+
+def runs(options, driver, server):
+    """A run at the window's size, then the same count of reads bare and through the program's
+    clock; a native run beside each. Returns a list of dicts."""
+    results = []
+    for i in range(options.runs):
+        driver.get(server.url + 'index.html')
+        browser.wait_for(driver, lambda s: s['presents'] > 0)
+        ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
+        run = browser.ended_runs(browser.wait_for(driver, lambda s: browser.ended_runs(s), 600))[0]
+        if (run['width'], run['height']) != SIZE:
+            raise SystemExit('bench_web: the run was at %dx%d, not %dx%d' % (run['width'], run['height'], *SIZE))
+        # The bare reads right after the run and once more, on a machine that may be busy: the
+        # faster of each is the yardstick.
+        bare = []
+        for _ in range(2):
+            driver.execute_script('window.twilk.clockReads = null; window.twilk.readClock(arguments[0])',
+                                  run['clockReads'])
+            bare.append(browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads'])
+        if options.screenshot and i == 0:
+            driver.save_screenshot(options.screenshot)
+        native = [native_run(options.render) for _ in range(options.native_runs)]
+        result = {'run': run, 'bare': min(b['milliseconds'] for b in bare),
+                  'program': min(b['programMilliseconds'] for b in bare), 'native': statistics.median(native)}
+        results.append(result)
+        reads = run['clockReads']
+        print('run at %dx%d: %d clock reads, %.0f ms (presenting %.0f ms, %d pixels); %d bare reads of Date.now() '
+              '%.0f ms (%.1f ns each), through the program\'s clock %.0f ms (%.1f ns each); twilk-render %.0f ms '
+              '(median of %s)'
+              % (run['width'], run['height'], reads, run['milliseconds'], run['presentMilliseconds'],
+                 run['presentedPixels'], reads, result['bare'], result['bare'] * 1e6 / reads, result['program'],
+                 result['program'] * 1e6 / reads, result['native'], ', '.join('%.0f' % n for n in native)))
+        print('  ratios: run / bare reads %.3f, run / reads through the program\'s clock %.3f, page / native %.2f'
+              % (run['milliseconds'] / result['bare'], run['milliseconds'] / result['program'],
+                 run['milliseconds'] / result['native']))
+    return results
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True, help="the page with the benchmark's hooks (site-test)")
     parser.add_argument('--shipped-site', required=True, help='the page as it ships, whose code is measured')
-    parser.add_argument('--loads', type=int, default=7)
+    parser.add_argument('--render', required=True, help='the native twilk-render, built in Release')
+    parser.add_argument('--loads', type=int, default=14, help='reloads timed to the first frame')
+    parser.add_argument('--fresh', type=int, default=3, help='fresh profiles whose first load is timed')
     parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--native-runs', type=int, default=3, help='twilk-render runs beside each page run')
     parser.add_argument('--screenshot')
     options = parser.parse_args()
 
-    sizes(options.shipped_site)
+    kb = code_size(options.shipped_site)
     server = browser.Server(options.site)
-    driver = browser.start_chromium(1100, 1000)
     try:
-        firsts = []
-        for i in range(options.loads):
-            driver.get(server.url + 'index.html')
-            firsts.append(browser.wait_for(driver, lambda s: s['presents'] > 0)['firstFrame'])
-        print('page load to first frame: first %.0f ms (cold), median of the next %d %.0f ms (min %.0f, max %.0f)'
-              % (firsts[0], len(firsts) - 1, statistics.median(firsts[1:]), min(firsts[1:]), max(firsts[1:])))
-
-        ratios = []
-        for i in range(options.runs):
-            driver.get(server.url + 'index.html')
-            browser.wait_for(driver, lambda s: s['presents'] > 0)
-            ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
-            run = browser.ended_runs(browser.wait_for(driver, lambda s: browser.ended_runs(s), 600))[0]
-            # The bare reads right after the run and once more, on a machine that may be busy.
-            bare = []
-            for repeat in range(2):
-                driver.execute_script('window.twilk.clockReads = null; window.twilk.readClock(arguments[0])',
-                                      run['clockReads'])
-                bare.append(browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads'])
-            bare = {'milliseconds': min(b['milliseconds'] for b in bare)}
-            ratios.append(run['milliseconds'] / bare['milliseconds'])
-            if options.screenshot and i == 0:
-                driver.save_screenshot(options.screenshot)
-            print('run at %dx%d: %d clock reads, %.0f ms (presenting %.0f ms); bare reads %.0f ms '
-                  '(%.1f ns each); ratio %.3f'
-                  % (run['width'], run['height'], run['clockReads'], run['milliseconds'],
-                     run['presentMilliseconds'], bare['milliseconds'], bare['milliseconds'] * 1e6 / run['clockReads'],
-                     ratios[-1]))
-        if ratios:
-            print('run / bare reads (the faster of two): median %.3f' % statistics.median(ratios))
+        fresh, reloads, marks = loads(options, server)
+        print('page load to first frame: reloads median %.0f ms (min %.0f, max %.0f, %d reloads); fresh profiles '
+              'median %.0f ms (%s)' % (statistics.median(reloads), min(reloads), max(reloads), len(reloads),
+                                       statistics.median(fresh), ', '.join('%.0f' % f for f in fresh)))
+        print_steps(marks)
+        driver = browser.start_chromium(1100, 1000)
+        try:
+            results = runs(options, driver, server) if options.runs > 0 else []
+        finally:
+            driver.quit()
     finally:
-        driver.quit()
         server.close()
+
+    print('bench-web: load average %s' % ' '.join(open('/proc/loadavg').read().split()[:3]))
+    if results:
+        run_ratio = statistics.median(r['run']['milliseconds'] / r['bare'] for r in results)
+        native_ratio = statistics.median(r['run']['milliseconds'] / r['native'] for r in results)
+        target('a run <= %.2f x the same count of bare reads of Date.now() in the same worker' % RUN_PER_BARE_READS,
+               '%.3f x, median of %d' % (run_ratio, len(results)), run_ratio <= RUN_PER_BARE_READS)
+        target('a run in the page <= %.1f x twilk-render\'s wall time' % PAGE_PER_NATIVE,
+               '%.2f x, median of %d' % (native_ratio, len(results)), native_ratio <= PAGE_PER_NATIVE)
+    reload = statistics.median(reloads)
+    target('page load to the first frame <= %d ms, median of reloads' % FIRST_FRAME_RELOAD_MS,
+           '%.0f ms, median of %d' % (reload, len(reloads)), reload <= FIRST_FRAME_RELOAD_MS)
+    cold = statistics.median(fresh)
+    target('page load to the first frame <= %d ms for a fresh profile' % FIRST_FRAME_FRESH_MS,
+           '%.0f ms, median of %d' % (cold, len(fresh)), cold <= FIRST_FRAME_FRESH_MS)
+    target('page code (wasm and js), without photograph and font, <= %d KB' % CODE_KB, '%.1f KB' % kb, kb <= CODE_KB)
 
 
 if __name__ == '__main__':

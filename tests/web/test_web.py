@@ -207,15 +207,21 @@ class PageTest(unittest.TestCase):
         self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
-        self.open()
-        shown = browser.read_canvas(self.driver)
+        """The photograph as the worker decodes it: with the browser's image decoder, or on a canvas
+        where the browser has none."""
         expected = decoded_picture()
-        # Two decoders of one JPEG may round a few pixels differently, by a unit or two.
-        worst = 0
-        for y in range(0, shown.height, 13):
-            for x in range(0, shown.width, 17):
-                worst = max(worst, max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y))))
-        self.assertLessEqual(worst, 4)
+        for query, decoder in (('', 'the image decoder'), ('?decoder=canvas', 'a canvas')):
+            with self.subTest(decoder=decoder):
+                self.open(query)
+                marks = browser.wait_for(self.driver, lambda s: s['workerMarks'])['workerMarks']
+                self.assertEqual([m for m in marks if m.startswith('decoded by ')], ['decoded by ' + decoder])
+                shown = browser.read_canvas(self.driver)
+                # Two decoders of one JPEG may round a few pixels differently, by a unit or two.
+                worst = 0
+                for y in range(0, shown.height, 13):
+                    for x in range(0, shown.width, 17):
+                        worst = max(worst, max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y))))
+                self.assertLessEqual(worst, 4)
 
     def test_click_draws_rings_and_text(self):
         self.open()
@@ -274,8 +280,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual([r['phase'] for r in browser.state(self.driver)['runs']], ['start', 'end'])
 
     def test_clicks_during_a_run_wait_their_turn(self):
+        # A run at the window's own size: its 66 million clock reads last seconds even at the
+        # cheapest clock, longer than the clicks below take to make.
         self.open()
-        self.resize(*SMALL)
         self.click_at(20, 20)
         browser.wait_for(self.driver, lambda s: s['runs'])
         # While the worker runs: a click, a size change, a click, all queued in this order.
@@ -286,8 +293,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), 0, 'the first run is still going')
         done = self.wait_for_runs(3)
         runs = [(r['phase'], r['width'], r['height']) for r in done['runs']]
-        self.assertEqual(runs, [('start', 200, 130), ('end', 200, 130), ('start', 200, 130), ('end', 200, 130),
-                                ('start', 150, 190), ('end', 150, 190)])
+        self.assertEqual(runs, [('start', WIDTH, HEIGHT), ('end', WIDTH, HEIGHT), ('start', WIDTH, HEIGHT),
+                                ('end', WIDTH, HEIGHT), ('start', 150, 190), ('end', 150, 190)])
         time.sleep(1)
         self.assertEqual(len(browser.state(self.driver)['runs']), 6)
 
@@ -333,7 +340,8 @@ class PageTest(unittest.TestCase):
     def test_the_shipped_page_carries_no_hooks(self):
         """What only the tests and the benchmark use is in their build of the page, not in the one
         that ships: the same markers are looked for in both."""
-        markers = (b"get('fail')", b'no-such-font', b'bench-clock', b'twilk_web_clock_reads', b'page_hooks.js')
+        markers = (b"get('fail')", b"get('decoder')", b'no-such-font', b'bench-clock', b'bench-marks',
+                   b'twilk_web_clock_reads', b'page_hooks.js')
 
         def found(site):
             seen = set()

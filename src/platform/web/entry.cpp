@@ -13,9 +13,10 @@
 #include "platform/web/port.h"
 
 extern "C" {
-// Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made), for its
-// status and its benchmark.
-void twilk_js_run(int width, int height, int ended, double clock_reads);
+// Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made and what
+// presenting took), for its status and its benchmark.
+void twilk_js_run(int width, int height, int ended, double clock_reads, double present_milliseconds,
+                  double presented_pixels);
 }
 
 namespace twilk {
@@ -44,9 +45,14 @@ Status Run(DrawingSurface& surface, RandomSource& random) {
   const int width = pixels.width();
   const int height = pixels.height();
   const std::uint64_t reads_before = random.reseeds();
-  twilk_js_run(width, height, 0, 0);
+  program.port.ResetPresented();
+  twilk_js_run(width, height, 0, 0, 0, 0);
   const Status status = program.on_click(surface, random);
-  if (status.ok()) twilk_js_run(width, height, 1, static_cast<double>(random.reseeds() - reads_before));
+  if (status.ok()) {
+    const WebPort::Presented& presented = program.port.presented();
+    twilk_js_run(width, height, 1, static_cast<double>(random.reseeds() - reads_before), presented.milliseconds,
+                 static_cast<double>(presented.pixels));
+  }
   return status;
 }
 

@@ -1,14 +1,17 @@
 // The browser's window: each call goes to the worker's JavaScript (twilk_library.js).
 #include "platform/web/port.h"
 
+#include <emscripten/emscripten.h>
+
 extern "C" {
 // The page's devicePixelRatio as the worker last heard of it.
 double twilk_js_device_scale();
 void twilk_js_open_window(const char* title, int title_length, int width, int height);
-// Posts the rectangles (x, y, width, height each) of the buffer to the page; 0 on failure.
 // The canvas's backing store becomes this many device pixels (what is inside it is kept).
 void twilk_js_canvas_size(int width, int height);
-int twilk_js_present(const std::uint32_t* pixels, int buffer_width, const int* rects, int count);
+// Posts the rectangles (x, y, width, height each, none empty) to the page, their pixels packed one
+// rectangle after the other in `rgba`; 0 on failure.
+int twilk_js_present(const std::uint32_t* rgba, const int* rects, int count);
 void twilk_js_fatal(const char* title, int title_length, const char* message, int message_length);
 }
 
@@ -16,6 +19,12 @@ namespace twilk {
 namespace {
 
 static_assert(sizeof(Rect) == 4 * sizeof(int), "rectangles go to the page as four ints each");
+
+// 0x00RRGGBB to the bytes R, G, B, 255 that the canvas takes, as one little-endian word.
+constexpr std::uint32_t ToCanvasPixel(std::uint32_t pixel) {
+  return 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
+}
+static_assert(ToCanvasPixel(0x00123456u) == 0xff563412u);
 
 }  // namespace
 
@@ -34,6 +43,8 @@ Result<RawInput> WebPort::NextInput() {
   return RunError{error::kDeviceError, "The page hands inputs to the program; it does not wait for them"};
 }
 
+// The conversion to the canvas's bytes is done here, where the compiler makes a tight loop of it,
+// and the page gets one buffer to hand over.
 Status WebPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
   if (pixels.width() != canvas_width_ || pixels.height() != canvas_height_) {
     canvas_width_ = pixels.width();
@@ -41,9 +52,29 @@ Status WebPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
     twilk_js_canvas_size(canvas_width_, canvas_height_);
   }
   if (rects.empty() || pixels.width() <= 0 || pixels.height() <= 0) return {};
-  if (!twilk_js_present(pixels.data(), pixels.width(), &rects.front().x, static_cast<int>(rects.size()))) {
-    return RunError{error::kDeviceError, "Cannot show the window"};
+  std::vector<Rect> shown;
+  shown.reserve(rects.size());
+  std::size_t total = 0;
+  for (const Rect& rect : rects) {
+    if (rect.width <= 0 || rect.height <= 0) continue;
+    shown.push_back(rect);
+    total += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
   }
+  if (shown.empty()) return {};
+  const double started = emscripten_get_now();
+  packed_.resize(total);
+  std::uint32_t* out = packed_.data();
+  for (const Rect& rect : shown) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const std::uint32_t* row = pixels.Row(y) + rect.x;
+      for (int x = 0; x < rect.width; ++x) out[x] = ToCanvasPixel(row[x]);
+      out += rect.width;
+    }
+  }
+  const int posted = twilk_js_present(packed_.data(), &shown.front().x, static_cast<int>(shown.size()));
+  presented_.milliseconds += emscripten_get_now() - started;
+  presented_.pixels += total;
+  if (!posted) return RunError{error::kDeviceError, "Cannot show the window"};
   return {};
 }
 

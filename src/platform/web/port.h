@@ -18,6 +18,9 @@
 //   [x] ShowFatal: the page's dialog; the worker does not wait for it
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "forms/port.h"
 
 namespace twilk {
@@ -32,10 +35,21 @@ class WebPort final : public Port {
   // Posts the message to the page, whose dialog the user dismisses; the worker does not wait.
   void ShowFatal(std::string_view title, std::string_view message) override;
 
+  // What presenting took since the last reset, for the run's report to the page.
+  struct Presented {
+    double milliseconds = 0;
+    std::uint64_t pixels = 0;
+  };
+  const Presented& presented() const { return presented_; }
+  void ResetPresented() { presented_ = {}; }
+
  private:
   // The size of the buffer the page's canvas holds, told to the page when a present changes it.
   int canvas_width_ = 0;
   int canvas_height_ = 0;
+  Presented presented_;
+  // The rectangles of one present, packed one after the other as the canvas takes them (RGBA).
+  std::vector<std::uint32_t> packed_;
 };
 
 }  // namespace twilk

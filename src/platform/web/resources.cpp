@@ -1,15 +1,16 @@
 // The browser's resources: each call goes to the worker's JavaScript (twilk_library.js).
 #include "platform/web/resources.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
 
 extern "C" {
-// Nanoseconds since midnight UTC, from performance.timeOrigin + performance.now().
+// Date.now(): milliseconds since 1970 UTC, whole.
 double twilk_js_now();
 // The worker decoded these bytes before the loop opened: their size, or 0 when they would not
-// decode; then their pixels as 0x00RRGGBB.
+// decode; then their pixels as 0x..RRGGBB, the top byte whatever the decoder left there.
 int twilk_js_picture_size(const std::uint8_t* bytes, int length, int* width, int* height);
 void twilk_js_picture_copy(std::uint32_t* pixels);
 // The font the worker loaded, at this size: its line height, or 0 when it did not load.
@@ -24,7 +25,9 @@ void twilk_js_face_take(std::uint8_t* coverage);
 namespace twilk {
 namespace {
 
-constexpr std::int64_t kNanosecondsPerDay = std::int64_t{86400} * 1000000000;
+constexpr std::int64_t kMillisecondsPerDay = std::int64_t{86400} * 1000;
+constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
+static_assert(sizeof(double) == sizeof(std::int64_t), "a reading keeps the double's bits in its count");
 
 class WebTextFace final : public TextFace {
  public:
@@ -54,11 +57,25 @@ class WebTextFace final : public TextFace {
 
 }  // namespace
 
-void WebClock::Read(ClockReading& reading) { reading.count = static_cast<std::int64_t>(twilk_js_now()); }
+// The reading keeps the double's bits as they came (a copy the compiler makes a plain store): a
+// conversion to a count would be paid on every read of the pause, and only the read drawn from
+// needs it. (This libc++ has no std::bit_cast.)
+void WebClock::Read(ClockReading& reading) {
+  const double milliseconds = twilk_js_now();
+  std::memcpy(&reading.count, &milliseconds, sizeof milliseconds);
+}
 
 std::int64_t WebClock::ToNanosecondsSinceMidnight(const ClockReading& reading) const {
-  // The page's clock runs on from its origin: past midnight it starts the day again.
-  return reading.count % kNanosecondsPerDay;
+  double milliseconds = 0;
+  std::memcpy(&milliseconds, &reading.count, sizeof milliseconds);
+  return MillisecondsToTimeOfDay(milliseconds);
+}
+
+std::int64_t WebClock::MillisecondsToTimeOfDay(double milliseconds_since_1970) {
+  // Whole days since 1970 UTC end at midnight UTC; a time before 1970 still lands within its day.
+  const auto milliseconds = static_cast<std::int64_t>(milliseconds_since_1970);
+  const std::int64_t of_day = ((milliseconds % kMillisecondsPerDay) + kMillisecondsPerDay) % kMillisecondsPerDay;
+  return of_day * kNanosecondsPerMillisecond;
 }
 
 Result<PixelBuffer> WebResources::DecodePicture(std::span<const std::uint8_t> encoded) {
@@ -69,7 +86,12 @@ Result<PixelBuffer> WebResources::DecodePicture(std::span<const std::uint8_t> en
   }
   auto picture = PixelBuffer::Create(width, height);
   if (!picture.ok()) return picture.error();
-  if (width > 0 && height > 0) twilk_js_picture_copy(picture.value().Row(0));
+  if (width > 0 && height > 0) {
+    std::uint32_t* pixels = picture.value().Row(0);
+    twilk_js_picture_copy(pixels);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < count; ++i) pixels[i] &= 0x00ffffffu;
+  }
   return picture;
 }
 

@@ -7,11 +7,16 @@
 
 namespace twilk {
 
-// The time of day from the worker's high-resolution clock; Date.now() has whole milliseconds only.
+// The time of day from the browser's Date.now(), whole milliseconds since 1970 UTC: its cheapest
+// clock. The page's high-resolution clock is no finer than 100 microseconds where the page is not
+// cross-origin isolated, and costs four times as much a read.
 class WebClock final : public TimeOfDayClock {
  public:
   void Read(ClockReading& reading) override;
   std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
+
+  // Date.now()'s milliseconds as nanoseconds since that day's midnight UTC.
+  static std::int64_t MillisecondsToTimeOfDay(double milliseconds_since_1970);
 };
 
 class WebResources final : public Resources {

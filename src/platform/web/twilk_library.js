@@ -2,14 +2,12 @@
 // worker.js sets Module.twilk to what it prepared before the window opens: the decoded picture
 // and the font's family.
 mergeInto(LibraryManager.library, {
-  // The day's start on the page's own clock: its origin's time of day, in milliseconds.
-  $twilkDayStart: 0,
-  $twilkDayStart__postset: 'twilkDayStart = performance.timeOrigin % 86400000;',
-
-  twilk_js_now__deps: ['$twilkDayStart'],
-  twilk_js_now: function() {
-    return (twilkDayStart + performance.now()) * 1e6;
-  },
+  // The time of day, in whole milliseconds since 1970 UTC: Date.now itself is the import, so a
+  // reseed's read is one call from WebAssembly into the browser's cheapest clock, with no function
+  // of ours between. performance.now() would cost four times as much a read for a resolution the
+  // seed cannot use (the browser coarsens it to 100 microseconds), and performance.timeOrigin
+  // added to it half as much again.
+  twilk_js_now: '=Date.now',
 
   twilk_js_picture_size: function(bytes, length, width, height) {
     const picture = Module['twilk'].picture;
@@ -20,6 +18,7 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The decoded words as they are; the program clears their top bytes.
   twilk_js_picture_copy: function(pixels) {
     HEAPU32.set(Module['twilk'].picture.pixels, pixels >> 2);
   },
@@ -96,34 +95,19 @@ mergeInto(LibraryManager.library, {
     postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height});
   },
 
-  // All the rectangles of one present go in one RGBA buffer, handed over rather than copied.
-  twilk_js_present: function(pixels, bufferWidth, rects, count) {
-    const started = performance.now();
+  // The rectangles of one present, their pixels already packed as RGBA by port.cpp: one copy out
+  // of the program's memory, handed over rather than copied again.
+  twilk_js_present: function(rgba, rects, count) {
     const list = [];
     let total = 0;
     for (let i = 0; i < count; ++i) {
       const r = (rects >> 2) + i * 4;
       const w = HEAP32[r + 2], h = HEAP32[r + 3];
-      if (w <= 0 || h <= 0) continue;
       list.push({x: HEAP32[r], y: HEAP32[r + 1], width: w, height: h, offset: total * 4});
       total += w * h;
     }
-    const out = new Uint32Array(total);
-    const source = HEAPU32;
-    let o = 0;
-    for (const rect of list) {
-      for (let row = 0; row < rect.height; ++row) {
-        let p = (pixels >> 2) + (rect.y + row) * bufferWidth + rect.x;
-        const end = p + rect.width;
-        // 0x00RRGGBB to the bytes R, G, B, 255 of a little-endian word.
-        while (p < end) {
-          const v = source[p++];
-          out[o++] = 0xff000000 | ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
-        }
-      }
-    }
+    const out = HEAPU8.slice(rgba, rgba + total * 4);
     postMessage({type: 'present', rects: list, rgba: out.buffer}, [out.buffer]);
-    Module['twilk'].presenting += performance.now() - started;
     return 1;
   },
 
@@ -132,17 +116,16 @@ mergeInto(LibraryManager.library, {
                  message: UTF8ToString(message, messageLength)});
   },
 
-  twilk_js_run: function(width, height, ended, clockReads) {
+  twilk_js_run: function(width, height, ended, clockReads, presentMilliseconds, presentedPixels) {
     const now = performance.now();
     const state = Module['twilk'];
     if (!ended) {
       state.runStart = now;
-      state.presenting = 0;
       postMessage({type: 'run', phase: 'start', width: width, height: height});
       return;
     }
     postMessage({type: 'run', phase: 'end', width: width, height: height,
                  clockReads: clockReads, milliseconds: now - state.runStart,
-                 presentMilliseconds: state.presenting});
+                 presentMilliseconds: presentMilliseconds, presentedPixels: presentedPixels});
   },
 });

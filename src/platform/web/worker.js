@@ -43,25 +43,66 @@ function end(status) {
   postMessage({type: 'ended', status: status});
 }
 
-// The picture as the browser decodes it, in the program's 0x00RRGGBB pixels; null if it will not.
+// The picture as the browser decodes it: its pixels as little-endian words 0x..RRGGBB (the bytes
+// B, G, R and one the program clears), or null if it will not decode. The image decoder hands
+// the frame over in that order at once; where there is none, or it cannot convert, a canvas
+// decodes it instead.
 async function decode(bytes) {
   try {
-    const bitmap = await createImageBitmap(new Blob([bytes]), {colorSpaceConversion: 'none'});
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d', {willReadFrequently: true});
-    context.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    const rgba = new Uint32Array(context.getImageData(0, 0, canvas.width, canvas.height).data.buffer);
-    const pixels = new Uint32Array(rgba.length);
-    for (let i = 0; i < rgba.length; ++i) {
-      const v = rgba[i];  // the bytes R, G, B, A of a little-endian word
-      pixels[i] = ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
-    }
-    return {width: canvas.width, height: canvas.height, pixels: pixels};
+    return await decodeFrame(bytes);
   } catch (error) {
-    console.error('The picture did not decode:', error);
-    return null;
+    try {
+      return await decodeOnCanvas(bytes);
+    } catch (canvasError) {
+      console.error('The picture did not decode:', error, canvasError);
+      return null;
+    }
   }
+}
+
+// The image decoder is told the type, which the canvas would sniff: the kinds a description's
+// picture may be, by their first bytes.
+const kPictureTypes = [
+  ['image/jpeg', [0xff, 0xd8, 0xff]], ['image/png', [0x89, 0x50, 0x4e, 0x47]], ['image/gif', [0x47, 0x49, 0x46, 0x38]],
+  ['image/bmp', [0x42, 0x4d]], ['image/webp', [0x52, 0x49, 0x46, 0x46, -1, -1, -1, -1, 0x57, 0x45, 0x42, 0x50]],
+];
+
+function pictureType(bytes) {
+  const found = kPictureTypes.find(([, start]) => start.every((byte, i) => byte < 0 || bytes[i] === byte));
+  if (!found) throw new Error('not a picture the image decoder knows');
+  return found[0];
+}
+
+async function decodeFrame(bytes) {
+  const decoder = new ImageDecoder({data: bytes, type: pictureType(bytes), colorSpaceConversion: 'none'});
+  try {
+    const frame = (await decoder.decode()).image;
+    try {
+      const width = frame.displayWidth;
+      const height = frame.displayHeight;
+      const pixels = new Uint32Array(width * height);
+      await frame.copyTo(pixels, {format: 'BGRX', colorSpace: 'srgb', rect: frame.visibleRect});
+      return {width, height, pixels};
+    } finally {
+      frame.close();
+    }
+  } finally {
+    decoder.close();
+  }
+}
+
+async function decodeOnCanvas(bytes) {
+  const bitmap = await createImageBitmap(new Blob([bytes]), {colorSpaceConversion: 'none'});
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d', {willReadFrequently: true});
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const pixels = new Uint32Array(context.getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+  for (let i = 0; i < pixels.length; ++i) {
+    const v = pixels[i];  // the bytes R, G, B, A of a little-endian word
+    pixels[i] = ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
+  }
+  return {width: canvas.width, height: canvas.height, pixels};
 }
 
 async function loadFont() {
@@ -85,27 +126,38 @@ function decodeEarly() {
     .catch(() => null);
 }
 
+// Four bytes at a time where both start on a word.
 function sameBytes(a, b) {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  let i = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const words = a.length >> 2;
+    const x = new Uint32Array(a.buffer, a.byteOffset, words);
+    const y = new Uint32Array(b.buffer, b.byteOffset, words);
+    for (; i < words; ++i) if (x[i] !== y[i]) return false;
+    i = words << 2;
+  }
+  for (; i < a.length; ++i) if (a[i] !== b[i]) return false;
   return true;
 }
 
 async function start() {
-  const fontLoading = loadFont();
+  // The picture first: its decoding is the longest wait before the first frame.
   const early = decodeEarly();
+  const fontLoading = loadFont();
   const module = await createTwilk();
   const bytes = module._twilk_web_picture();
   const length = module._twilk_web_picture_length();
-  const carried = module.HEAPU8.slice(bytes, bytes + length);
   const beside = await early;
-  const picture = beside && sameBytes(beside.bytes, carried) ? beside.picture : await decode(carried);
+  const picture = beside && sameBytes(beside.bytes, module.HEAPU8.subarray(bytes, bytes + length))
+    ? beside.picture
+    : await decode(module.HEAPU8.slice(bytes, bytes + length));
   const fontFamily = await fontLoading;
   // The window opens at the page's latest devicePixelRatio; the scales queued before it are then
   // handled in order, as changes.
   const scales = waiting.filter((message) => message.type === 'scale');
   const deviceScale = scales.length ? scales[scales.length - 1].ratio : 1;
-  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily, presenting: 0,
+  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily,
                   deviceScale: deviceScale};
   program = module;
   const status = module._twilk_web_open();

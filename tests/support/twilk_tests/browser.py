@@ -31,6 +31,9 @@ class Server:
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            # Keeps its connections open, as any web server does.
+            protocol_version = 'HTTP/1.1'
+
             def __init__(self, *args, **kwargs):
                 super().__init__(*args, directory=server.site, **kwargs)
 

@@ -1,5 +1,6 @@
-// For the page's benchmark, in the test build of the page only: this many bare reads of the clock
-// a run reseeds from, nothing else, timed by the worker's hooks (worker_hooks.js).
+// For the page's benchmark, in the test build of the page only: this many reads of the clock a run
+// reseeds from, through the same call from WebAssembly a reseed makes and nothing else, timed by
+// the worker's hooks (worker_hooks.js) beside as many bare reads of Date.now() in JavaScript.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>

@@ -1,12 +1,30 @@
 // The test build's page: the benchmark's way to ask the worker for bare clock reads
-// (window.twilk.readClock) and where their timing lands (window.twilk.clockReads). Never shipped.
+// (window.twilk.readClock) and where their timing lands (window.twilk.clockReads), and when the
+// worker reached each step of its start (window.twilk.workerMarks). Never shipped.
 'use strict';
 
 (() => {
   const worker = window.twilkWorker.worker;
   window.twilk.clockReads = null;
+  window.twilk.workerMarks = null;
   window.twilk.readClock = (count) => worker.postMessage({type: 'bench-clock', count});
-  worker.addEventListener('message', (event) => {
+  function receive(event) {
     if (event.data.type === 'bench-clock') window.twilk.clockReads = event.data;
-  });
+    if (event.data.type === 'bench-marks') {
+      const marks = {};
+      for (const [name, at] of Object.entries(event.data.marks)) marks[name] = at - performance.timeOrigin;
+      const navigation = performance.getEntriesByType('navigation')[0];
+      if (navigation) {
+        marks['index.html fetched'] = navigation.responseEnd;
+        marks['the page before unloaded'] = navigation.unloadEventEnd;
+        marks['page parsed'] = navigation.domInteractive;
+      }
+      for (const entry of performance.getEntriesByType('resource')) {
+        marks[entry.name.split('/').pop().split('?')[0] + ' fetched by the page'] = entry.responseEnd;
+      }
+      window.twilk.workerMarks = marks;
+    }
+  }
+  worker.addEventListener('message', receive);
+  worker.postMessage({type: 'bench-marks'});
 })();
