@@ -19,6 +19,7 @@ import unittest
 import urllib.request
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -147,10 +148,14 @@ class PageTest(unittest.TestCase):
         return self.driver.find_element(By.ID, 'client')
 
     def click_at(self, x, y):
-        # Selenium offsets are from the element's centre.
-        size = self.canvas().size
-        ActionChains(self.driver).move_to_element_with_offset(
-            self.canvas(), x - size['width'] // 2, y - size['height'] // 2).click().perform()
+        # At a point of the viewport: an offset from the canvas would be from the centre of the part
+        # of it in view, which a frame made smaller than the canvas (until the program next
+        # presents) moves.
+        left, top = self.driver.execute_script(
+            "const r = document.getElementById('client').getBoundingClientRect(); return [r.left, r.top];")
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(int(left + x), int(top + y)).click()
+        actions.perform()
 
     def resize(self, width, height):
         browser.set_frame_size(self.driver, width, height)
