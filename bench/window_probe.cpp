@@ -4,7 +4,7 @@
 //   start:  from just before the program is started to the first moment the window on the screen
 //           shows the picture, found by reading two blocks of the window's pixels back from the X
 //           server every half millisecond and comparing them with the decoded picture. The window
-//           is then asked to close.
+//           is then asked to close. Each start comes 100 ms after the last program exited.
 //   least:  (with --least) the same, for the least program that shows the picture
 //           (twilk_least_window: libjpeg-turbo and one Xlib window), started in turn with the
 //           program, one after the other, so that both see the same stretch of the machine's load.
@@ -246,7 +246,12 @@ double TimeFigure(const std::string& report, const std::string& label) {
   return std::stod(report.substr(report.find(':', at + label.size()) + 1));
 }
 
+// Between one program's exit and the next start: the X server frees what the last client left (its
+// window, its shared memory) after the exit, and a start that came at once would wait for that.
+constexpr auto kSettle = 100ms;
+
 double MeasureStart(Probe& probe, const Expected& expected, const std::vector<std::string>& program) {
+  std::this_thread::sleep_for(kSettle);
   const auto start = Clock::now();
   const pid_t pid = Spawn(program);
   const Window window = probe.WaitForWindow(start + kWindowTimeout);
@@ -319,6 +324,7 @@ double MeasureReference(const std::vector<std::string>& program) {
 
 // One fresh start of twilk_startup_anatomy, told when it was started; its JSON line.
 std::string MeasureAnatomy(const std::string& anatomy, const std::string& output_path) {
+  std::this_thread::sleep_for(kSettle);
   const auto start = Clock::now();
   const pid_t pid = Spawn({anatomy, std::to_string(start.time_since_epoch().count())}, output_path.c_str());
   if (int status = Reap(pid, Clock::now() + kExitTimeout, "the anatomy"); !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
