@@ -1,13 +1,8 @@
 // Presenting the core's pixels in the window through SDL's window framebuffer.
 #include "platform/sdl/window_presenter.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace twilk {
 namespace {
@@ -18,20 +13,6 @@ RunError PresentError(const char* what) {
 
 // The buffer's 0x00RRGGBB pixels, as SDL names that layout.
 constexpr Uint32 kBufferFormat = SDL_PIXELFORMAT_RGB888;
-
-// A new framebuffer (SDL's shared memory on X11) is a thousand untouched pages, each a page fault
-// when the first full present writes it; asking the kernel to make them resident at once is one
-// call instead. Only a matter of speed: where the kernel cannot, the faults happen as before.
-void MakeResident(const SDL_Surface& target) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  const auto page = static_cast<std::uintptr_t>(4096);
-  const auto first = reinterpret_cast<std::uintptr_t>(target.pixels) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(target.pixels) + static_cast<std::uintptr_t>(target.h) * target.pitch;
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-  (void)target;
-#endif
-}
 
 }  // namespace
 
@@ -48,10 +29,6 @@ Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect>
   const Rect shown = pixels.Bounds().Intersect({0, 0, target->w, target->h});
 
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return PresentError("cannot lock the window surface");
-  if (target->pixels != prepared_) {
-    MakeResident(*target);
-    prepared_ = target->pixels;
-  }
   uploads_.clear();
   int converted = 0;
   for (const Rect& rect : rects) {

@@ -21,7 +21,6 @@ class WindowPresenter final : public DamageSink {
  private:
   SDL_Window* window_;
   std::vector<SDL_Rect> uploads_;
-  const void* prepared_ = nullptr;  // the framebuffer's pixels, once made resident
 };
 
 }  // namespace twilk
