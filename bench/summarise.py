@@ -104,6 +104,12 @@ def main():
     print(f"| 4 | process start to the picture in the window <= 150 ms | {start_ms:.1f} ms | {verdict(start_ms <= 150)} |")
     print(f"| 4 | peak resident memory of `twilk` through a run <= 60 MB | {max(rss_mb):.1f} MiB (largest of {len(rss_mb)} runs) | "
           f"{verdict(max(rss_mb) <= 60)} |")
+    least_ms = probe.get("least_start_ms", [])
+    if least_ms:
+        least = statistics.median(least_ms)
+        t5 = start_ms / least
+        print(f"| 5 | start-up <= 1.5 x the least Xlib+libjpeg program (starts in turn) | {t5:.2f} x ({start_ms:.1f} ms / "
+              f"{least:.1f} ms, medians of {len(probe['start_ms'])} and {len(least_ms)}) | {verdict(t5 <= 1.5)} |")
     print(f"\nFor information: a naive reseed (`std::mt19937` seeded from `std::chrono::system_clock`) costs "
           f"{naive / reseed:.1f} x `Reseed` ({naive:.0f} ns / {reseed:.2f} ns); `Reseed` is {reseed / clock:.3f} x a read of "
           f"`SystemClock` through `TimeOfDayClock` ({clock:.2f} ns).")
@@ -149,6 +155,9 @@ def main():
     print("\n### The real program under Xvfb\n")
     print(f"- start to first frame: median {start_ms:.1f} ms over {len(probe['start_ms'])} starts "
           f"(min {min(probe['start_ms']):.1f}, max {max(probe['start_ms']):.1f})")
+    if least_ms:
+        print(f"- the least program (libjpeg-turbo, one Xlib window, XPutImage), started in turn: median {least:.1f} ms "
+              f"(min {min(least_ms):.1f}, max {max(least_ms):.1f})")
     print(f"- a click's run, click to exit: median {twilk_run_ms:.0f} ms wall, {twilk_cpu_ms:.0f} ms CPU "
           f"(headless run in this session: {headless['run_ms']:.0f} ms)")
     print(f"- peak resident memory over the whole process: {', '.join(f'{m:.1f}' for m in rss_mb)} MiB")

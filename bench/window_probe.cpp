@@ -4,7 +4,10 @@
 //   start:  from just before the program is started to the first moment the window on the screen
 //           shows the picture, found by reading two blocks of the window's pixels back from the X
 //           server every half millisecond and comparing them with the decoded picture. The window
-//           is then asked to close.
+//           is then asked to close. Each start comes 100 ms after the last program exited.
+//   least:  (with --least) the same, for the least program that shows the picture
+//           (twilk_least_window: libjpeg-turbo and one Xlib window), started in turn with the
+//           program, one after the other, so that both see the same stretch of the machine's load.
 //   run:    the program is started under `/usr/bin/time -v`; once the picture shows, the window
 //           is clicked with xdotool and asked to close at once. The close request waits its turn
 //           behind the run, so the program exits when the run is over: the time from the click
@@ -18,7 +21,8 @@
 //   anatomy: (with --anatomy) twilk_startup_anatomy started afresh, to say where start-up goes.
 //
 // Prints one JSON object:
-//   {"anatomy": [{...}, ...], "start_ms": [...], "runs": [{...}, ...], "reference_cpu_ms": [...]}.
+//   {"anatomy": [{...}, ...], "start_ms": [...], "least_start_ms": [...], "runs": [{...}, ...],
+//    "reference_cpu_ms": [...]}.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -242,7 +246,12 @@ double TimeFigure(const std::string& report, const std::string& label) {
   return std::stod(report.substr(report.find(':', at + label.size()) + 1));
 }
 
+// Between one program's exit and the next start: the X server frees what the last client left (its
+// window, its shared memory) after the exit, and a start that came at once would wait for that.
+constexpr auto kSettle = 100ms;
+
 double MeasureStart(Probe& probe, const Expected& expected, const std::vector<std::string>& program) {
+  std::this_thread::sleep_for(kSettle);
   const auto start = Clock::now();
   const pid_t pid = Spawn(program);
   const Window window = probe.WaitForWindow(start + kWindowTimeout);
@@ -315,6 +324,7 @@ double MeasureReference(const std::vector<std::string>& program) {
 
 // One fresh start of twilk_startup_anatomy, told when it was started; its JSON line.
 std::string MeasureAnatomy(const std::string& anatomy, const std::string& output_path) {
+  std::this_thread::sleep_for(kSettle);
   const auto start = Clock::now();
   const pid_t pid = Spawn({anatomy, std::to_string(start.time_since_epoch().count())}, output_path.c_str());
   if (int status = Reap(pid, Clock::now() + kExitTimeout, "the anatomy"); !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -329,7 +339,7 @@ std::string MeasureAnatomy(const std::string& anatomy, const std::string& output
 int Usage() {
   std::fputs(
       "usage: twilk_window_probe [--starts N] [--runs N] [--anatomy N PROGRAM] [--scratch FILE] [--server-pid PID]\n"
-      "                          [--reference PROGRAM ARG] -- PROGRAM [ARG ...]\n",
+      "                          [--reference PROGRAM ARG] [--least PROGRAM PICTURE] -- PROGRAM [ARG ...]\n",
       stderr);
   return 2;
 }
@@ -344,6 +354,7 @@ int main(int argc, char** argv) {
   std::string scratch = "/tmp/twilk-window-probe.txt";
   pid_t server = 0;
   std::vector<std::string> reference;
+  std::vector<std::string> least;
   std::vector<std::string> program;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -366,6 +377,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--reference" && i + 2 < argc) {
       reference = {argv[i + 1], argv[i + 2]};
       i += 2;
+    } else if (arg == "--least" && i + 2 < argc) {
+      least = {argv[i + 1], argv[i + 2]};
+      i += 2;
     } else {
       return Usage();
     }
@@ -374,10 +388,15 @@ int main(int argc, char** argv) {
 
   const Expected expected = LoadExpected();
   Probe probe;
-  // One start not counted: the font cache and the program's pages are warm after it.
+  // One start of each not counted: the font cache and the programs' pages are warm after it.
   MeasureStart(probe, expected, program);
+  if (!least.empty()) MeasureStart(probe, expected, least);
   std::vector<double> start_ms;
-  for (int i = 0; i < starts; ++i) start_ms.push_back(MeasureStart(probe, expected, program));
+  std::vector<double> least_start_ms;
+  for (int i = 0; i < starts; ++i) {
+    start_ms.push_back(MeasureStart(probe, expected, program));
+    if (!least.empty()) least_start_ms.push_back(MeasureStart(probe, expected, least));
+  }
   std::vector<RunFigures> run_figures;
   std::vector<double> reference_cpu_ms;
   for (int i = 0; i < runs; ++i) {
@@ -394,6 +413,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < anatomy_lines.size(); ++i) std::printf("%s%s", i ? ", " : "", anatomy_lines[i].c_str());
   std::printf("], \"start_ms\": [");
   for (std::size_t i = 0; i < start_ms.size(); ++i) std::printf("%s%.3f", i ? ", " : "", start_ms[i]);
+  std::printf("], \"least_start_ms\": [");
+  for (std::size_t i = 0; i < least_start_ms.size(); ++i) std::printf("%s%.3f", i ? ", " : "", least_start_ms[i]);
   std::printf("], \"runs\": [");
   for (std::size_t i = 0; i < run_figures.size(); ++i) {
     const RunFigures& f = run_figures[i];

@@ -14,7 +14,7 @@ results="$build/results"
 cd "$root"
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target twilk twilk-render twilk_micro_bench twilk_run_bench twilk_window_bench \
-  twilk_window_probe twilk_startup_anatomy twilk_bare_clock_reads
+  twilk_window_probe twilk_startup_anatomy twilk_bare_clock_reads twilk_least_window
 rm -rf "$results"
 mkdir -p "$results"
 # The load average as each part begins: the figures are only as quiet as the machine was. The
@@ -42,9 +42,12 @@ reads=$("$build/src/twilk-render" --size "$render_size" --clock 0 | sed -n 's/.*
 echo "$reads" >"$results/reads"
 reference=("$build/bench/twilk_bare_clock_reads" "$reads")
 
+# Start-up is timed in turns with the least program that shows the same picture (libjpeg-turbo and
+# one Xlib window), which reads the picture from the source tree.
 note_load "the real program on $DISPLAY"
 "$build/bench/twilk_window_probe" --starts 21 --runs 7 --anatomy 11 "$build/bench/twilk_startup_anatomy" \
   --scratch "$results/scratch.txt" --server-pid "$xvfb" --reference "${reference[@]}" \
+  --least "$build/bench/twilk_least_window" "$root/assets/picture.jpg" \
   -- "$build/src/twilk" >"$results/window.json"
 
 note_load "presenting in a window on $DISPLAY"

@@ -85,13 +85,18 @@ class PixelBuffer {
   // Copies `source` with its top-left at (dest_x, dest_y), clipped to both buffers.
   void Blit(const PixelBuffer& source, int dest_x, int dest_y, const Rect& clip);
 
+  // How the pixels are given back (they come from malloc or aligned_alloc, see pixel_buffer.cpp).
+  struct FreePixels {
+    void operator()(std::uint32_t* pixels) const;
+  };
+
  private:
-  PixelBuffer(int width, int height, std::unique_ptr<std::uint32_t[]> pixels)
+  PixelBuffer(int width, int height, std::unique_ptr<std::uint32_t[], FreePixels> pixels)
       : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
   int width_ = 0;
   int height_ = 0;
-  std::unique_ptr<std::uint32_t[]> pixels_;
+  std::unique_ptr<std::uint32_t[], FreePixels> pixels_;
 };
 
 }  // namespace twilk

@@ -1,4 +1,5 @@
-// Picture decoding and PNG writing through SDL_image: the image adapter of the SDL build.
+// Picture decoding and PNG writing on the SDL build: libjpeg-turbo decodes JPEGs straight into the
+// pixel buffer, SDL itself reads BMPs, libpng writes PNGs.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,11 @@
 
 namespace twilk {
 
-// Decodes a JPEG, PNG or other SDL_image format held in memory into 0x00RRGGBB pixels.
+// Decodes a JPEG or a BMP held in memory into 0x00RRGGBB pixels; anything else, or a file that
+// will not decode, is "Invalid picture" (481).
 Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> bytes);
 
-// The pixels as a PNG file's bytes, made in memory so that writing them can be checked.
+// The pixels as a PNG file's bytes (8-bit RGB), made in memory so that writing them can be checked.
 Result<std::vector<std::uint8_t>> EncodePng(const PixelBuffer& pixels);
 
 }  // namespace twilk

@@ -1,4 +1,4 @@
-// SdlResources: what the surface needs on the SDL build, and nothing of the window: SDL_image
+// SdlResources: what the surface needs on the SDL build, and nothing of the window: libjpeg-turbo
 // decodes the picture, fontconfig and SDL_ttf give the text face, CLOCK_REALTIME the time of day.
 // twilk-render and the benchmarks take these alone.
 #pragma once
