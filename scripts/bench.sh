@@ -34,6 +34,13 @@ for _ in $(seq 100); do
 done
 [[ -s "$results/display" ]] || { echo "bench: Xvfb did not start; see $results/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$results/display")"
+# A desktop session has a session bus, which SDL connects to as it starts; without one, libdbus
+# would launch a bus of its own for each start, which no user's start-up pays.
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+  DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$results/dbus.pid")
+  export DBUS_SESSION_BUS_ADDRESS
+  trap 'kill "$xvfb" "$(cat "$results/dbus.pid")" 2>/dev/null || true' EXIT
+fi
 
 # The yardstick of a whole run: as many bare clock reads as a run at the window's size reseeds.
 render_size=1016x741

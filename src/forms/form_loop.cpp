@@ -1,7 +1,6 @@
 // The one forms loop: set-up from the description, what each input does, the fatal path.
 #include "forms/form_loop.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -89,8 +88,9 @@ Status FormLoop::Fit(int device_width, int device_height) {
   device_width_ = device_width;
   device_height_ = device_height;
   // A window a few device pixels wider than whole blocks shows whole blocks only.
-  const int width = scale_.ToPixel(std::max(device_width, 0));
-  const int height = scale_.ToPixel(std::max(device_height, 0));
+  // A negative size stays negative, which the surface refuses.
+  const int width = scale_.ToPixel(device_width);
+  const int height = scale_.ToPixel(device_height);
   if (Status resized = parts_->surface().Resize(width, height); !resized.ok()) return resized;
   if (scale_.IsIdentity()) {
     device_ = PixelBuffer();

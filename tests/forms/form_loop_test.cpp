@@ -295,6 +295,20 @@ TEST(FormLoopTest, ThePortMayHaveAnExposeOrASizeHandledAtOnceWhileTheLoopLives) 
   EXPECT_FALSE(port.immediate);
 }
 
+TEST(FormLoopTest, ANegativeSizeIsAnErrorAtEveryScale) {
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    ScriptedPort port;
+    port.device_scale = scale;
+    port.inputs = {SizeInput{-1, 30}, Press(0), Release(10), CloseInput{}};
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 1);
+    EXPECT_TRUE(log.sizes.empty());
+    ASSERT_EQ(port.fatal.size(), 1u);
+    EXPECT_EQ(port.fatal[0].rfind("VESTRAN TWILK|Run-time error '5':", 0), 0u) << port.fatal[0];
+  }
+}
+
 // At a desktop's scale of 2 the port speaks device pixels: a window of 41 x 21 of them holds a
 // client area of 20 x 10 pixels, each shown as a 2 x 2 block.
 class ScaledFormLoopTest : public ::testing::Test {

@@ -52,6 +52,10 @@ class SdlPort::Video {
     // SDL asks X11 compositors to stand aside for its windows, as a full-screen game would want;
     // KWin then stops compositing the whole desktop for as long as the window is open.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SDL keeps the screen saver off for as long as it runs, as a game would; a window that shows a
+    // picture lets the desktop blank the screen as every other window does, and is spared asking
+    // the session bus to inhibit it as it opens.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     TolerateWakeUpsAfterClose();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError("Cannot open the display");
     auto video = std::unique_ptr<Video>(new Video);
