@@ -58,7 +58,9 @@ note_load "the real program on $DISPLAY"
   -- "$build/src/twilk" >"$results/window.json"
 
 note_load "presenting in a window on $DISPLAY"
-"$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
+# The window bench measures X11 presenting: SDL is told so, rather than probing for Wayland first
+# in each repetition (a repetition that came up without an X11 window would abort the statistics).
+SDL_VIDEODRIVER=x11 "$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
   --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 note_load "one operation at a time"
