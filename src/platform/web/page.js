@@ -12,7 +12,10 @@
   const root = document.documentElement;
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
-  const context = canvas.getContext('2d', {alpha: false});
+  // A run presents hundreds of small rectangles a second: a canvas kept in memory takes each
+  // putImageData as a copy, where one kept on the GPU would upload each, competing with the
+  // worker's run for the machine (and the tests read it back).
+  const context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
   // start.js started the worker as early as it could and kept what it said meanwhile.
   const started = window.twilkWorker;
   const worker = started ? started.worker : new Worker('twilk.js');

@@ -8,6 +8,7 @@ import http.server
 import json
 import os
 import shutil
+import sys
 import tempfile
 import threading
 
@@ -49,7 +50,13 @@ class Server:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        class Quiet(http.server.ThreadingHTTPServer):
+            # A browser drops the connections it kept open when it goes: nothing to report.
+            def handle_error(self, request, client_address):
+                if not isinstance(sys.exc_info()[1], ConnectionError):
+                    super().handle_error(request, client_address)
+
+        self.httpd = Quiet(('127.0.0.1', 0), Handler)
         self.url = 'http://127.0.0.1:%d%s' % (self.httpd.server_address[1], PREFIX)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
