@@ -52,8 +52,8 @@ Status WebPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
     twilk_js_canvas_size(canvas_width_, canvas_height_);
   }
   if (rects.empty() || pixels.width() <= 0 || pixels.height() <= 0) return {};
-  std::vector<Rect> shown;
-  shown.reserve(rects.size());
+  std::vector<Rect>& shown = shown_;
+  shown.clear();
   std::size_t total = 0;
   for (const Rect& rect : rects) {
     if (rect.width <= 0 || rect.height <= 0) continue;

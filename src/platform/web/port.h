@@ -50,6 +50,7 @@ class WebPort final : public Port {
   Presented presented_;
   // The rectangles of one present, packed one after the other as the canvas takes them (RGBA).
   std::vector<std::uint32_t> packed_;
+  std::vector<Rect> shown_;  // the present's rectangles that are not empty
 };
 
 }  // namespace twilk

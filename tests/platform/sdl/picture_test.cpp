@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/sdl/test_form.h"
+#include "support/reference_picture.h"
 #include "twilk/assets.h"
 
 namespace twilk {
@@ -23,8 +22,7 @@ TEST(DecodePictureTest, DecodesTheProgramsJpegExactlyAsLibjpegDoesWithTheTopByte
   ASSERT_EQ(pixels.width(), 1024);
   ASSERT_EQ(pixels.height(), 946);
 
-  std::ifstream file(TWILK_PICTURE_RGB, std::ios::binary);
-  const std::vector<std::uint8_t> rgb{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> rgb = testing::ReadReferencePicture();
   ASSERT_EQ(rgb.size(), 1024u * 946u * 3u) << "cannot read " << TWILK_PICTURE_RGB;
   // Exactly: every colour a run samples from the picture comes from these pixels.
   int differing = 0;

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "support/reference_picture.h"
 #include "twilk/assets.h"
 
 namespace twilk {
@@ -66,8 +65,7 @@ TEST(DecodePictureTest, DecodesTheProgramsJpegAsImageMagickDoes) {
   ASSERT_EQ(pixels.width(), 1024);
   ASSERT_EQ(pixels.height(), 946);
 
-  std::ifstream file(TWILK_PICTURE_RGB, std::ios::binary);
-  const std::vector<std::uint8_t> rgb{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> rgb = testing::ReadReferencePicture();
   ASSERT_EQ(rgb.size(), 1024u * 946u * 3u) << "cannot read " << TWILK_PICTURE_RGB;
   // Two JPEG decoders may round a little differently, never more.
   int compared = 0;
