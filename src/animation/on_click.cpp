@@ -14,6 +14,7 @@ constexpr std::int32_t kRadiusStep = 2;
 constexpr std::int32_t kSampleOffset = 4;
 // The pause counter runs from 1 to this, one reseed per step: 199,999 reseeds.
 constexpr std::int32_t kPauseEnd = 200000;
+constexpr std::int32_t kPauseReseeds = kPauseEnd - 1;
 constexpr double kEndFraction = 0.65;
 
 // A double result stored in single precision; overflow and invalid results are run-time errors.
@@ -42,7 +43,6 @@ int CyclesOfARun(float width) {
 
 Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random, RunObserver* observer) {
   random.Reseed();
-  std::int32_t pause = 1;
   std::int32_t radius = 0;
   RunSummary summary;
 
@@ -87,12 +87,9 @@ Result<RunSummary> OnClick(DrawingSurface& surface, RandomSource& random, RunObs
       if (Status heard = observer->CircleDrawn(circle); !heard.ok()) return heard.error();
     }
 
-    // The pause is work, not waiting: a counted loop of reseeds from the clock.
-    do {
-      random.Reseed();
-      ++pause;
-    } while (pause < kPauseEnd);
-    pause = 1;
+    // The pause is work, not waiting: a counted loop of reseeds from the clock, which the clock
+    // makes in one go.
+    random.Reseed(kPauseReseeds);
     if (observer != nullptr) {
       if (Status heard = observer->PauseOver(cycle); !heard.ok()) return heard.error();
     }

@@ -23,6 +23,12 @@ class TimeOfDayClock {
   virtual ~TimeOfDayClock() = default;
   // One read of the clock into `reading`, and nothing else.
   virtual void Read(ClockReading& reading) = 0;
+  // `count` reads one after another, the last left in `reading`; none is skipped, so a pause of
+  // reads lasts as long as they take. A clock whose read is a call into another runtime (the
+  // page's) makes them all there, each at the cost of a read where the clock lives.
+  virtual void ReadRepeatedly(std::int32_t count, ClockReading& reading) {
+    for (std::int32_t i = 0; i < count; ++i) Read(reading);
+  }
   // Nanoseconds since midnight (UTC for the system clock) at `reading`.
   virtual std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const = 0;
 
@@ -54,6 +60,15 @@ class RandomSource {
     clock_->Read(reading_);
     unmixed_ = true;
     ++reseeds_;
+  }
+
+  // `count` reseeds in a row, as a pause makes them: as many clock reads, the last of which the
+  // next draw mixes in, as after as many calls of Reseed().
+  void Reseed(std::int32_t count) {
+    if (count <= 0) return;
+    clock_->ReadRepeatedly(count, reading_);
+    unmixed_ = true;
+    reseeds_ += static_cast<std::uint64_t>(count);
   }
 
   // At least 0 and below 1: the top 24 bits of the state, exact in single precision.

@@ -41,6 +41,31 @@ TEST(RandomSourceTest, EveryReseedReadsTheClockAndTheSameTimeGivesTheSameValues)
   EXPECT_EQ(random.NextRandom(), first[2]);
 }
 
+// A pause's reseeds in one go: as many reads as single reseeds, the same draws after them, and
+// nothing for a count of none.
+TEST(RandomSourceTest, ManyReseedsInOneGoAreAsManySingleOnes) {
+  for (const std::int32_t count : {0, 1, 2, 199'999}) {
+    SCOPED_TRACE(count);
+    testing::CountingClock one_by_one_clock(1'000, 3);
+    testing::CountingClock in_one_go_clock(1'000, 3);
+    RandomSource one_by_one(one_by_one_clock);
+    RandomSource in_one_go(in_one_go_clock);
+    one_by_one.NextRandom();
+    in_one_go.NextRandom();
+    for (std::int32_t i = 0; i < count; ++i) one_by_one.Reseed();
+    in_one_go.Reseed(count);
+    EXPECT_EQ(in_one_go_clock.reads, one_by_one_clock.reads);
+    EXPECT_EQ(in_one_go.reseeds(), static_cast<std::uint64_t>(count));
+    for (int draw = 0; draw < 3; ++draw) EXPECT_EQ(in_one_go.NextRandom(), one_by_one.NextRandom());
+  }
+  testing::CountingClock clock;
+  RandomSource random(clock);
+  const std::uint64_t reads = clock.reads;
+  random.Reseed(-5);
+  EXPECT_EQ(clock.reads, reads);
+  EXPECT_EQ(random.reseeds(), 0u);
+}
+
 TEST(RandomSourceTest, NeighbouringClockReadingsGiveUnrelatedValues) {
   std::set<float> firsts;
   for (std::int64_t ns = 0; ns < 1000; ++ns) {

@@ -34,7 +34,7 @@ CODE_KB = 300
 
 # The steps of a start as the test build's hooks mark them (and what each resource's fetch ended).
 STEPS = {'workerCreated': 'the worker created', 'scriptRun': 'twilk.js run', 'programAskedFor': 'the program asked for',
-         'programReady': 'the program compiled and ready', 'fontLoaded': 'the font loaded',
+         'programReady': 'the program compiled and ready', 'pageCompiled': 'the program compiled by the page', 'fontLoaded': 'the font loaded',
          'decodeStart': 'decoding the picture begun', 'decoded': 'the picture decoded', 'openStart': 'the form opening',
          'firstPresentPosted': 'the first present posted', 'firstFrame': 'the first frame drawn on the page'}
 

@@ -9,6 +9,7 @@ namespace twilk {
 class SystemClock final : public TimeOfDayClock {
  public:
   void Read(ClockReading& reading) override;
+  void ReadRepeatedly(std::int32_t count, ClockReading& reading) override;
   std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
 };
 

@@ -4,10 +4,13 @@
 // or -1 while it goes on.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "forms/device_scale.h"
 #include "platform/platform.h"
 #include "platform/web/resources.h"
 #include "platform/web/port.h"
@@ -38,6 +41,32 @@ Program& TheProgram() {
   return program;
 }
 
+// The memory written ahead of the form's opening (twilk_web_warm), until the opening lets it go.
+struct Warming {
+  volatile std::uint8_t* block = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;  // written up to here
+  bool done = false;  // the form has opened, or there is no memory to write ahead
+
+  // Gives the memory back to the allocator; the next twilk_web_warm writes ahead again after
+  // whatever was allocated meanwhile, rewriting pages already written at no cost.
+  void Release() {
+    std::free(const_cast<std::uint8_t*>(block));
+    block = nullptr;
+    at = 0;
+  }
+  // For good, as the form opens.
+  void Finish() {
+    Release();
+    done = true;
+  }
+};
+
+Warming& TheWarming() {
+  static Warming warming;
+  return warming;
+}
+
 // The click handler, with the page told when a run starts and ends.
 Status Run(DrawingSurface& surface, RandomSource& random) {
   Program& program = TheProgram();
@@ -47,7 +76,10 @@ Status Run(DrawingSurface& surface, RandomSource& random) {
   const std::uint64_t reads_before = random.reseeds();
   program.port.ResetPresented();
   twilk_js_run(width, height, 0, 0, 0, 0);
-  const Status status = program.on_click(surface, random);
+  program.port.BeginRun();
+  Status status = program.on_click(surface, random);
+  // What the run presented last is shown before the worker takes its next message, or its error.
+  if (Status posted = program.port.EndRun(); status.ok()) status = posted;
   if (status.ok()) {
     const WebPort::Presented& presented = program.port.presented();
     twilk_js_run(width, height, 1, static_cast<double>(random.reseeds() - reads_before), presented.milliseconds,
@@ -85,8 +117,47 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_picture_length() {
   return static_cast<int>(twilk::TheProgram().description.picture.size());
 }
 
+// Writes, `bytes` at a time, once to as much memory as opening the form at this scale will write
+// (the picture, the surface, the first present's packed copy and, above scale 1, the device copy,
+// each about the size of the client area); the form's opening gives it back to the allocator,
+// which hands it out again. A page of memory costs most when it is first written: the worker does
+// this in steps while it waits for the picture and the font, rather than the opening paying for
+// each page as it comes. Returns whether any is left to write.
+EMSCRIPTEN_KEEPALIVE int twilk_web_warm(double device_scale, int bytes) {
+  twilk::Warming& warming = twilk::TheWarming();
+  if (warming.block == nullptr) {
+    if (warming.done) return 0;
+    const twilk::FormDescription& description = twilk::TheProgram().description;
+    const auto scale = static_cast<std::size_t>(twilk::DeviceScale::FromReported(device_scale).factor());
+    const std::size_t pixels = static_cast<std::size_t>(description.ClientWidthPixels()) *
+                               static_cast<std::size_t>(description.ClientHeightPixels());
+    warming.size = pixels * sizeof(std::uint32_t) * (2 + 2 * scale * scale);
+    warming.block = static_cast<volatile std::uint8_t*>(std::malloc(warming.size));
+    warming.done = warming.block == nullptr;
+    if (warming.block == nullptr) return 0;
+  }
+  constexpr std::size_t kPage = 4096;
+  const std::size_t end = std::min(warming.size, warming.at + static_cast<std::size_t>(std::max(bytes, 0)));
+  for (; warming.at < end; warming.at += kPage) warming.block[warming.at] = 0;
+  return warming.at < warming.size;
+}
+
+// The buffer the worker decodes the description's picture into, width x height pixels: its first
+// row, or null. The memory written ahead is given back first, for the picture to land on it; the
+// writing ahead then goes on after the picture.
+EMSCRIPTEN_KEEPALIVE std::uint32_t* twilk_web_picture_buffer(int width, int height) {
+  twilk::TheWarming().Release();
+  twilk::Program& program = twilk::TheProgram();
+  return program.resources.PictureBuffer(program.description.picture.data(), program.description.picture.size(),
+                                         width, height);
+}
+
+// The worker's pixels are in that buffer.
+EMSCRIPTEN_KEEPALIVE void twilk_web_picture_decoded() { twilk::TheProgram().resources.PictureDecoded(); }
+
 // Builds the form and shows its window.
 EMSCRIPTEN_KEEPALIVE int twilk_web_open() {
+  twilk::TheWarming().Finish();
   twilk::Program& program = twilk::TheProgram();
   if (program.loop || program.ended) return program.ended.value_or(twilk::kGoingOn);
   auto loop = twilk::FormLoop::Open(program.description, program.resources, program.port);

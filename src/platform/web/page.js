@@ -12,14 +12,21 @@
   const root = document.documentElement;
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
-  // A run presents hundreds of small rectangles a second: a canvas kept in memory takes each
-  // putImageData as a copy, where one kept on the GPU would upload each, competing with the
-  // worker's run for the machine (and the tests read it back).
-  const context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
+  // The canvas stays where the browser keeps it best for showing (on the GPU): a run's rectangles
+  // come at most once a frame, each upload a small one, where a canvas kept in memory is copied
+  // whole to the compositor at every frame it changes, competing with the worker's run.
+  const context = canvas.getContext('2d', {alpha: false});
+  // Made ready for drawing now, while the program loads, rather than by its first frame: the
+  // canvas is hidden until then, and that frame covers all of it.
+  context.fillRect(0, 0, canvas.width, canvas.height);
   // start.js started the worker as early as it could and kept what it said meanwhile.
   const started = window.twilkWorker;
   const worker = started ? started.worker : new Worker('twilk.js');
-  if (!started) worker.postMessage({type: 'scale', ratio: window.devicePixelRatio || 1});
+  if (!started) {
+    worker.postMessage({type: 'scale', ratio: window.devicePixelRatio || 1});
+    worker.postMessage({type: 'program', module: null});
+    worker.postMessage({type: 'picture', beside: null});
+  }
 
   // What happened, for whoever looks: the runs, the frames, the window's size and state, the end.
   const state = window.twilk = {opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null,
@@ -71,10 +78,13 @@
       const bytes = new Uint8ClampedArray(rgba, r.offset, r.width * r.height * 4);
       context.putImageData(new ImageData(bytes, r.width, r.height), r.x, r.y);
     }
+    // Let go of the pixels now rather than when the collector comes: the worker's next present can
+    // have their memory again.
+    if (rgba.transfer) rgba.transfer(0);
     if (state.presents++ === 0) {
       state.firstFrame = performance.now();
       frame.classList.remove('loading');
-      keepOffline();
+      keepOfflineOnceIdle(state.runs.length === 0 || state.runs[state.runs.length - 1].phase === 'end');
     }
   }
 
@@ -161,7 +171,10 @@
       case 'present': show(message.rects, message.rgba); break;
       case 'canvas': sizeCanvas(message.width, message.height); break;
       case 'open': open(message); break;
-      case 'run': state.runs.push(message); break;
+      case 'run':
+        state.runs.push(message);
+        keepOfflineOnceIdle(message.phase === 'end');
+        break;
       case 'fatal': fatal(message.title, message.message); break;
       case 'ended': if (state.ended === null) state.ended = message.status; break;
     }
@@ -227,9 +240,16 @@
   });
 
   // Once the program shows, the service worker keeps the whole site for the next visit, with the
-  // network or without it.
-  function keepOffline() {
-    if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('The page will not work offline:', error));
+  // network or without it. Installing it fetches and stores every file: that waits until the page
+  // has been idle for a moment, so that it competes with neither the first frame nor a run.
+  let offlineKept = false;
+  let offlineTimer = 0;
+  function keepOfflineOnceIdle(idle) {
+    clearTimeout(offlineTimer);
+    if (offlineKept || !idle || !('serviceWorker' in navigator)) return;
+    offlineTimer = setTimeout(() => {
+      offlineKept = true;
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn('The page will not work offline:', error));
+    }, 1000);
   }
 })();

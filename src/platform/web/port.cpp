@@ -26,7 +26,11 @@ constexpr std::uint32_t ToCanvasPixel(std::uint32_t pixel) {
 }
 static_assert(ToCanvasPixel(0x00123456u) == 0xff563412u);
 
+constexpr double kFrameMilliseconds = 1000.0 / 60;
+
 }  // namespace
+
+WebPort::WebPort(double (*now)()) : now_(now != nullptr ? now : emscripten_get_now) {}
 
 double WebPort::DeviceScale() { return twilk_js_device_scale(); }
 
@@ -43,36 +47,55 @@ Result<RawInput> WebPort::NextInput() {
   return RunError{error::kDeviceError, "The page hands inputs to the program; it does not wait for them"};
 }
 
-// The conversion to the canvas's bytes is done here, where the compiler makes a tight loop of it,
-// and the page gets one buffer to hand over.
 Status WebPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
   if (pixels.width() != canvas_width_ || pixels.height() != canvas_height_) {
+    // What waits goes at the size it was presented at.
+    if (Status posted = Post(); !posted.ok()) return posted;
     canvas_width_ = pixels.width();
     canvas_height_ = pixels.height();
     twilk_js_canvas_size(canvas_width_, canvas_height_);
   }
-  if (rects.empty() || pixels.width() <= 0 || pixels.height() <= 0) return {};
-  std::vector<Rect>& shown = shown_;
-  shown.clear();
-  std::size_t total = 0;
   for (const Rect& rect : rects) {
-    if (rect.width <= 0 || rect.height <= 0) continue;
-    shown.push_back(rect);
-    total += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+    if (rect.width > 0 && rect.height > 0) waiting_.push_back(rect);
   }
-  if (shown.empty()) return {};
-  const double started = emscripten_get_now();
+  waiting_pixels_ = &pixels;
+  if (running_ && now_() - last_post_ < kFrameMilliseconds) return {};
+  return Post();
+}
+
+Status WebPort::EndRun() {
+  running_ = false;
+  return Post();
+}
+
+// The conversion to the canvas's bytes is done here, where the compiler makes a tight loop of it,
+// and the page gets one buffer to hand over.
+Status WebPort::Post() {
+  if (waiting_.empty()) return {};
+  const PixelBuffer& pixels = *waiting_pixels_;
+  shown_.clear();
+  std::size_t total = 0;
+  for (const Rect& rect : waiting_) {
+    const Rect area = rect.Intersect(pixels.Bounds());
+    if (area.IsEmpty()) continue;
+    shown_.push_back(area);
+    total += static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
+  }
+  waiting_.clear();
+  if (shown_.empty()) return {};
+  const double started = now_();
   packed_.resize(total);
   std::uint32_t* out = packed_.data();
-  for (const Rect& rect : shown) {
+  for (const Rect& rect : shown_) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
       const std::uint32_t* row = pixels.Row(y) + rect.x;
       for (int x = 0; x < rect.width; ++x) out[x] = ToCanvasPixel(row[x]);
       out += rect.width;
     }
   }
-  const int posted = twilk_js_present(packed_.data(), &shown.front().x, static_cast<int>(shown.size()));
-  presented_.milliseconds += emscripten_get_now() - started;
+  const int posted = twilk_js_present(packed_.data(), &shown_.front().x, static_cast<int>(shown_.size()));
+  last_post_ = now_();
+  presented_.milliseconds += last_post_ - started;
   presented_.pixels += total;
   if (!posted) return RunError{error::kDeviceError, "Cannot show the window"};
   return {};

@@ -14,11 +14,13 @@
 //   [ ] NextInput: the page hands inputs over; a worker cannot wait for them
 //   [ ] exposes and close: the canvas keeps its pixels, and a page is not closed by the program
 //   [x] Present: rectangles posted to the page, drawn on its canvas as they come; the canvas's
-//       backing store is the buffer handed over, one device pixel per buffer pixel
+//       backing store is the buffer handed over, one device pixel per buffer pixel. During a run,
+//       what is presented within one frame of the display goes in one message
 //   [x] ShowFatal: the page's dialog; the worker does not wait for it
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "forms/port.h"
@@ -27,6 +29,10 @@ namespace twilk {
 
 class WebPort final : public Port {
  public:
+  // `now` gives milliseconds for the frame of the display a run's presents are gathered in
+  // (emscripten_get_now unless a test says otherwise).
+  explicit WebPort(double (*now)() = nullptr);
+
   double DeviceScale() override;
   Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
   // Inputs are pushed to the loop; asking for one is a mistake.
@@ -43,14 +49,32 @@ class WebPort final : public Port {
   const Presented& presented() const { return presented_; }
   void ResetPresented() { presented_ = {}; }
 
+  // A run presents every few milliseconds from one long task of the worker's. Between these two,
+  // what is presented within one frame of the display (1/60 s) is posted to the page together,
+  // from the buffer as it is then: the page could show no more of it, and each message costs the
+  // run's thread as much as a few thousand clock reads. EndRun posts whatever still waits.
+  void BeginRun() { running_ = true; }
+  Status EndRun();
+
  private:
+  // Packs the rectangles waiting, within the buffer, and posts them to the page.
+  Status Post();
+
   // The size of the buffer the page's canvas holds, told to the page when a present changes it.
   int canvas_width_ = 0;
   int canvas_height_ = 0;
   Presented presented_;
-  // The rectangles of one present, packed one after the other as the canvas takes them (RGBA).
+  double (*now_)();
+  bool running_ = false;
+  // When the last message went, by `now_`; long before anything at first.
+  double last_post_ = -std::numeric_limits<double>::infinity();
+  // The rectangles presented and not yet posted, and the buffer they were presented from (the
+  // same object throughout a run; nothing waits outside one).
+  std::vector<Rect> waiting_;
+  const PixelBuffer* waiting_pixels_ = nullptr;
+  // The rectangles of one message, packed one after the other as the canvas takes them (RGBA).
   std::vector<std::uint32_t> packed_;
-  std::vector<Rect> shown_;  // the present's rectangles that are not empty
+  std::vector<Rect> shown_;  // the message's rectangles, each within the buffer
 };
 
 }  // namespace twilk

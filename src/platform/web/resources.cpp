@@ -1,14 +1,18 @@
 // The browser's resources: each call goes to the worker's JavaScript (twilk_library.js).
 #include "platform/web/resources.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "animation/exclamation_schedule.h"
 #include "platform/platform.h"
 
 extern "C" {
 // Date.now(): milliseconds since 1970 UTC, whole.
 double twilk_js_now();
+// `count` reads of Date.now() in a row (at least one); the last.
+double twilk_js_now_repeatedly(std::int32_t count);
 // The worker decoded these bytes before the loop opened: their size, or 0 when they would not
 // decode; then their pixels as 0x..RRGGBB, the top byte whatever the decoder left there.
 int twilk_js_picture_size(const std::uint8_t* bytes, int length, int* width, int* height);
@@ -24,6 +28,14 @@ void twilk_js_face_take(std::uint8_t* coverage);
 
 namespace twilk {
 namespace {
+
+// The page's copy of the font has the printable ASCII characters alone (CMakeLists.txt).
+constexpr bool PrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+static_assert(std::all_of(ExclamationSchedule.begin(), ExclamationSchedule.end(),
+                          [](const ExclamationRow& row) { return PrintableAscii(row.text); }),
+              "every text the program prints is in the page's font");
 
 constexpr std::int64_t kMillisecondsPerDay = std::int64_t{86400} * 1000;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
@@ -55,6 +67,13 @@ class WebTextFace final : public TextFace {
   int line_height_;
 };
 
+// The decoded words as the browser gave them; the program clears their top bytes.
+void ClearTopBytes(PixelBuffer& picture) {
+  std::uint32_t* pixels = picture.Row(0);
+  const std::size_t count = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+  for (std::size_t i = 0; i < count; ++i) pixels[i] &= 0x00ffffffu;
+}
+
 }  // namespace
 
 // The reading keeps the double's bits as they came (a copy the compiler makes a plain store): a
@@ -62,6 +81,14 @@ class WebTextFace final : public TextFace {
 // needs it. (This libc++ has no std::bit_cast.)
 void WebClock::Read(ClockReading& reading) {
   const double milliseconds = twilk_js_now();
+  std::memcpy(&reading.count, &milliseconds, sizeof milliseconds);
+}
+
+// A pause is some 200,000 reads: made from here, each would be a call out of the WebAssembly, which
+// costs as much again as a read in JavaScript.
+void WebClock::ReadRepeatedly(std::int32_t count, ClockReading& reading) {
+  if (count <= 0) return;
+  const double milliseconds = twilk_js_now_repeatedly(count);
   std::memcpy(&reading.count, &milliseconds, sizeof milliseconds);
 }
 
@@ -78,7 +105,26 @@ std::int64_t WebClock::MillisecondsToTimeOfDay(double milliseconds_since_1970) {
   return of_day * kNanosecondsPerMillisecond;
 }
 
+std::uint32_t* WebResources::PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height) {
+  decoded_.reset();
+  decoded_ready_ = false;
+  if (width <= 0 || height <= 0) return nullptr;
+  auto buffer = PixelBuffer::Create(width, height);
+  if (!buffer.ok()) return nullptr;
+  decoded_ = std::move(buffer.value());
+  decoded_from_ = encoded;
+  decoded_length_ = length;
+  return decoded_->Row(0);
+}
+
 Result<PixelBuffer> WebResources::DecodePicture(std::span<const std::uint8_t> encoded) {
+  if (decoded_ready_ && encoded.data() == decoded_from_ && encoded.size() == decoded_length_) {
+    PixelBuffer picture = std::move(*decoded_);
+    decoded_.reset();
+    decoded_ready_ = false;
+    ClearTopBytes(picture);
+    return picture;
+  }
   int width = 0;
   int height = 0;
   if (!twilk_js_picture_size(encoded.data(), static_cast<int>(encoded.size()), &width, &height)) {
@@ -87,10 +133,8 @@ Result<PixelBuffer> WebResources::DecodePicture(std::span<const std::uint8_t> en
   auto picture = PixelBuffer::Create(width, height);
   if (!picture.ok()) return picture.error();
   if (width > 0 && height > 0) {
-    std::uint32_t* pixels = picture.value().Row(0);
-    twilk_js_picture_copy(pixels);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t i = 0; i < count; ++i) pixels[i] &= 0x00ffffffu;
+    twilk_js_picture_copy(picture.value().Row(0));
+    ClearTopBytes(picture.value());
   }
   return picture;
 }

@@ -3,6 +3,9 @@
 // loop opens; these take the results synchronously.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "forms/port.h"
 
 namespace twilk {
@@ -13,6 +16,8 @@ namespace twilk {
 class WebClock final : public TimeOfDayClock {
  public:
   void Read(ClockReading& reading) override;
+  // All `count` reads of Date.now() in the worker's JavaScript, in one call from the WebAssembly.
+  void ReadRepeatedly(std::int32_t count, ClockReading& reading) override;
   std::int64_t ToNanosecondsSinceMidnight(const ClockReading& reading) const override;
 
   // Date.now()'s milliseconds as nanoseconds since that day's midnight UTC.
@@ -25,8 +30,19 @@ class WebResources final : public Resources {
   Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) override;
   TimeOfDayClock& Clock() override { return clock_; }
 
+  // A buffer of width x height pixels for the worker to decode the `length` bytes at `encoded` into
+  // (the description's picture): its first row, or null when it cannot be had. Once the worker says
+  // the pixels are in (PictureDecoded), DecodePicture hands the buffer over for those bytes
+  // instead of asking the worker for a copy.
+  std::uint32_t* PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height);
+  void PictureDecoded() { decoded_ready_ = decoded_.has_value(); }
+
  private:
   WebClock clock_;
+  std::optional<PixelBuffer> decoded_;
+  const std::uint8_t* decoded_from_ = nullptr;
+  std::size_t decoded_length_ = 0;
+  bool decoded_ready_ = false;
 };
 
 }  // namespace twilk

@@ -9,6 +9,14 @@ mergeInto(LibraryManager.library, {
   // added to it half as much again.
   twilk_js_now: '=Date.now',
 
+  // A pause's reads, made here in a row: each costs what a read of Date.now() in JavaScript costs,
+  // where a call out of the WebAssembly for each would cost as much again. Every read is made.
+  twilk_js_now_repeatedly: function(count) {
+    let now = Date.now();
+    for (let i = 1; i < count; ++i) now = Date.now();
+    return now;
+  },
+
   twilk_js_picture_size: function(bytes, length, width, height) {
     const picture = Module['twilk'].picture;
     // Only the bytes the worker decoded: anything else was never given to the browser.

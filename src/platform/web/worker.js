@@ -13,9 +13,17 @@ const kGoingOn = -1;
 let program = null;
 let ended = false;
 const waiting = [];  // inputs that came while the program was still loading
+// What the page prepared while the worker started: the program's code compiled (or null where the
+// worker is to compile it), and the picture beside the page, its bytes and the decoded frame (or
+// null).
+const early = {};
+const given = {program: new Promise((resolve) => { early.program = resolve; }),
+               picture: new Promise((resolve) => { early.picture = resolve; })};
 
 self.onmessage = (event) => {
-  if (program) handle(event.data);
+  if (event.data.type === 'program') early.program(event.data.module);
+  else if (event.data.type === 'picture') early.picture(event.data.beside);
+  else if (program) handle(event.data);
   else waiting.push(event.data);
 };
 
@@ -116,19 +124,14 @@ async function loadFont() {
   }
 }
 
-// The picture the program carries is also beside the page: decoding that copy can begin at once,
-// while the program itself still loads. It stands for the program's picture only when the bytes
-// are the same.
-function decodeEarly() {
-  return fetch('picture.jpg')
-    .then((response) => (response.ok ? response.arrayBuffer() : null))
-    .then((buffer) => (buffer ? decode(new Uint8Array(buffer)).then((picture) => ({bytes: new Uint8Array(buffer), picture})) : null))
-    .catch(() => null);
-}
-
-// Four bytes at a time where both start on a word.
-function sameBytes(a, b) {
+// Whether two runs of bytes are the same: by their digests where the browser has them (a secure
+// context), else four bytes at a time where both start on a word.
+async function sameBytes(a, b) {
   if (a.length !== b.length) return false;
+  if (self.crypto && crypto.subtle) {
+    const [x, y] = await Promise.all([crypto.subtle.digest('SHA-256', a), crypto.subtle.digest('SHA-256', b)]);
+    return new Uint8Array(x).every((byte, i) => byte === new Uint8Array(y)[i]);
+  }
   let i = 0;
   if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
     const words = a.length >> 2;
@@ -141,24 +144,86 @@ function sameBytes(a, b) {
   return true;
 }
 
+// The frame the page decoded, copied straight into the buffer the program's picture will be:
+// {width, height}, or null if it could not be.
+async function copyIntoProgram(module, frame) {
+  try {
+    const width = frame.displayWidth;
+    const height = frame.displayHeight;
+    const at = module._twilk_web_picture_buffer(width, height);
+    if (!at) return null;
+    await frame.copyTo(module.HEAPU8.subarray(at, at + width * height * 4),
+                       {format: 'BGRX', colorSpace: 'srgb', rect: frame.visibleRect});
+    module._twilk_web_picture_decoded();
+    return {width, height};
+  } catch (error) {
+    console.warn('The picture is decoded again:', error);
+    module._twilk_web_picture_buffer(0, 0);  // lets the buffer go
+    return null;
+  } finally {
+    frame.close();
+  }
+}
+
+// The loader's options that instantiate the code the page compiled.
+function instantiating(compiled) {
+  return {
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), failed);
+      return {};
+    },
+  };
+}
+
+function failed(error) {
+  console.error(error);
+  postMessage({type: 'fatal', title: 'VESTRAN TWILK', message: 'The program could not start: ' + error});
+  end(1);
+}
+
+// The window opens at the page's latest devicePixelRatio; the scales queued before it are then
+// handled in order, as changes.
+function deviceScale() {
+  const scales = waiting.filter((message) => message.type === 'scale');
+  return scales.length ? scales[scales.length - 1].ratio : 1;
+}
+
+// A turn of the worker's event loop: what came meanwhile (the picture, the font) is taken first.
+function nextTurn() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  });
+}
+
+// `what`, once it comes; meanwhile the memory the form will open in is written ahead, a megabyte a
+// turn (twilk_web_warm in entry.cpp).
+async function warmUntil(what, module) {
+  let come = false;
+  what.then(() => { come = true; }, () => { come = true; });
+  while (!come && module._twilk_web_warm(deviceScale(), 1 << 20)) await nextTurn();
+  return what;
+}
+
 async function start() {
-  // The picture first: its decoding is the longest wait before the first frame.
-  const early = decodeEarly();
   const fontLoading = loadFont();
-  const module = await createTwilk();
+  const compiled = await given.program;
+  const module = await createTwilk(compiled ? instantiating(compiled) : {});
   const bytes = module._twilk_web_picture();
   const length = module._twilk_web_picture_length();
-  const beside = await early;
-  const picture = beside && sameBytes(beside.bytes, module.HEAPU8.subarray(bytes, bytes + length))
-    ? beside.picture
-    : await decode(module.HEAPU8.slice(bytes, bytes + length));
-  const fontFamily = await fontLoading;
-  // The window opens at the page's latest devicePixelRatio; the scales queued before it are then
-  // handled in order, as changes.
-  const scales = waiting.filter((message) => message.type === 'scale');
-  const deviceScale = scales.length ? scales[scales.length - 1].ratio : 1;
+  // The picture beside the page stands for the program's only when the bytes are the same.
+  const beside = await warmUntil(given.picture, module);
+  let picture = null;
+  if (beside && await sameBytes(beside.bytes, module.HEAPU8.subarray(bytes, bytes + length))) {
+    picture = await copyIntoProgram(module, beside.frame);
+  } else if (beside) {
+    beside.frame.close();
+  }
+  if (!picture) picture = await decode(module.HEAPU8.slice(bytes, bytes + length));
+  const fontFamily = await warmUntil(fontLoading, module);
   module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily,
-                  deviceScale: deviceScale};
+                  deviceScale: deviceScale()};
   program = module;
   const status = module._twilk_web_open();
   module.twilk.picture = null;  // the form has its own copy now
@@ -169,9 +234,5 @@ async function start() {
   while (waiting.length && !ended) handle(waiting.shift());
 }
 
-start().catch((error) => {
-  console.error(error);
-  postMessage({type: 'fatal', title: 'VESTRAN TWILK', message: 'The program could not start: ' + error});
-  end(1);
-});
+start().catch(failed);
 })();

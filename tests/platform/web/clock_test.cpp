@@ -1,8 +1,10 @@
 // The page's time of day: Date.now()'s milliseconds since 1970 UTC, as nanoseconds since midnight.
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/web/resources.h"
 
@@ -48,6 +50,30 @@ TEST(WebClockTest, ReadsDateNow) {
     EXPECT_GE(read, from);
     EXPECT_LE(read, to);
   }
+}
+
+// A pause's reads are made in the worker's JavaScript, every one of them: counted here by a
+// Date.now() that counts its calls. The reading is the last.
+TEST(WebClockTest, ReadsDateNowAsOftenAsAPauseAsks) {
+  WebClock clock;
+  ClockReading reading;
+  const double before = emscripten_date_now();
+  EM_ASM({
+    Module.realDateNow = Date.now;
+    Module.dateNowCalls = 0;
+    Date.now = () => { ++Module.dateNowCalls; return Module.realDateNow(); };
+  });
+  clock.ReadRepeatedly(199'999, reading);
+  const int calls = EM_ASM_INT({
+    Date.now = Module.realDateNow;
+    return Module.dateNowCalls;
+  });
+  const double after = emscripten_date_now();
+  EXPECT_EQ(calls, 199'999);
+  double read = 0;
+  std::memcpy(&read, &reading.count, sizeof read);
+  EXPECT_GE(read, before);
+  EXPECT_LE(read, after);
 }
 
 }  // namespace

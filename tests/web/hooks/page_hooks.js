@@ -1,6 +1,7 @@
 // The test build's page: the benchmark's way to ask the worker for bare clock reads
 // (window.twilk.readClock) and where their timing lands (window.twilk.clockReads), and when the
-// worker reached each step of its start (window.twilk.workerMarks). Never shipped.
+// worker and the page's start.js reached each step of the start (window.twilk.workerMarks). Never
+// shipped.
 'use strict';
 
 (() => {
@@ -12,7 +13,8 @@
     if (event.data.type === 'bench-clock') window.twilk.clockReads = event.data;
     if (event.data.type === 'bench-marks') {
       const marks = {};
-      for (const [name, at] of Object.entries(event.data.marks)) marks[name] = at - performance.timeOrigin;
+      const all = Object.assign({}, event.data.marks, window.twilkStartMarks);
+      for (const [name, at] of Object.entries(all)) marks[name] = at - performance.timeOrigin;
       const navigation = performance.getEntriesByType('navigation')[0];
       if (navigation) {
         marks['index.html fetched'] = navigation.responseEnd;

@@ -1,0 +1,152 @@
+// The page's window as the worker's side sees it: what is posted to the page, and when. The page's
+// half (twilk_library.js) is replaced here by a recorder, and the display's clock by one the test
+// moves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/web/port.h"
+
+namespace twilk {
+namespace {
+
+// What the page was told, in order: a canvas size ("canvas WxH") or a present ("present" with its
+// rectangles and their RGBA words).
+struct Told {
+  std::string what;
+  std::vector<Rect> rects;
+  std::vector<std::uint32_t> rgba;
+};
+std::vector<Told> told;
+double now = 0;
+
+double Now() { return now; }
+
+}  // namespace
+}  // namespace twilk
+
+extern "C" {
+double twilk_js_device_scale() { return 1; }
+void twilk_js_open_window(const char*, int, int, int) {}
+void twilk_js_fatal(const char*, int, const char*, int) {}
+void twilk_js_canvas_size(int width, int height) {
+  twilk::told.push_back({"canvas " + std::to_string(width) + "x" + std::to_string(height), {}, {}});
+}
+int twilk_js_present(const std::uint32_t* rgba, const int* rects, int count) {
+  twilk::Told present{"present", {}, {}};
+  std::size_t words = 0;
+  for (int i = 0; i < count; ++i) {
+    const twilk::Rect rect{rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]};
+    present.rects.push_back(rect);
+    words += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+  }
+  present.rgba.assign(rgba, rgba + words);
+  twilk::told.push_back(present);
+  return 1;
+}
+}
+
+namespace twilk {
+namespace {
+
+// 0x00RRGGBB as the canvas's bytes R, G, B, 255 in one little-endian word.
+std::uint32_t Rgba(std::uint32_t pixel) {
+  return 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
+}
+
+class WebPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    told.clear();
+    now = 1000;
+    // Every pixel differs: x in the low byte, y in the next.
+    for (int y = 0; y < pixels.height(); ++y) {
+      for (int x = 0; x < pixels.width(); ++x) pixels.Row(y)[x] = 0x00ff0000u | static_cast<std::uint32_t>(y << 8 | x);
+    }
+  }
+
+  Status Present(std::vector<Rect> rects) { return port.Present(pixels, rects); }
+  std::vector<Told> Presents() const {
+    std::vector<Told> presents;
+    for (const Told& t : told) {
+      if (t.what == "present") presents.push_back(t);
+    }
+    return presents;
+  }
+
+  PixelBuffer pixels = std::move(PixelBuffer::Create(8, 6).value());
+  WebPort port{Now};
+};
+
+TEST_F(WebPortTest, OutsideARunEachPresentIsPostedAtOnceAsRgba) {
+  ASSERT_TRUE(Present({{1, 2, 2, 1}}).ok());
+  ASSERT_TRUE(Present({{0, 0, 1, 1}, {7, 5, 1, 1}}).ok());
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0].what, "canvas 8x6");
+  EXPECT_EQ(told[1].rgba, (std::vector<std::uint32_t>{Rgba(pixels.Row(2)[1]), Rgba(pixels.Row(2)[2])}));
+  EXPECT_EQ(told[2].rects.size(), 2u);
+  EXPECT_EQ(told[2].rgba, (std::vector<std::uint32_t>{Rgba(pixels.Row(0)[0]), Rgba(pixels.Row(5)[7])}));
+}
+
+// Within a frame of the display a run's presents wait, and go together from the buffer as it is
+// when they go; the run's end posts what still waits.
+TEST_F(WebPortTest, ARunsPresentsWithinAFrameGoTogetherAndItsEndPostsTheRest) {
+  port.BeginRun();
+  ASSERT_TRUE(Present({{0, 0, 1, 1}}).ok());  // the first goes at once
+  now += 5;
+  ASSERT_TRUE(Present({{1, 0, 1, 1}}).ok());
+  pixels.Row(0)[1] = 0x00123456u;  // drawn again before the frame is over
+  now += 10;
+  ASSERT_TRUE(Present({{2, 0, 1, 1}}).ok());
+  EXPECT_EQ(Presents().size(), 1u);
+  now += 2;  // a frame after the first went
+  ASSERT_TRUE(Present({{3, 0, 1, 1}}).ok());
+  ASSERT_EQ(Presents().size(), 2u);
+  EXPECT_EQ(Presents()[1].rects.size(), 3u);
+  EXPECT_EQ(Presents()[1].rgba,
+            (std::vector<std::uint32_t>{Rgba(0x00123456u), Rgba(pixels.Row(0)[2]), Rgba(pixels.Row(0)[3])}));
+
+  now += 1;
+  ASSERT_TRUE(Present({{4, 0, 1, 1}}).ok());
+  EXPECT_EQ(Presents().size(), 2u);
+  ASSERT_TRUE(port.EndRun().ok());
+  ASSERT_EQ(Presents().size(), 3u);
+  EXPECT_EQ(Presents()[2].rgba, (std::vector<std::uint32_t>{Rgba(pixels.Row(0)[4])}));
+  ASSERT_TRUE(port.EndRun().ok());  // nothing waits: nothing more
+  EXPECT_EQ(Presents().size(), 3u);
+
+  ASSERT_TRUE(Present({{5, 0, 1, 1}}).ok());  // after the run, at once again
+  EXPECT_EQ(Presents().size(), 4u);
+}
+
+TEST_F(WebPortTest, RectanglesAreClippedToTheBufferAndEmptyOnesLeftOut) {
+  ASSERT_TRUE(Present({{6, 4, 5, 5}, {2, 2, 0, 3}, {20, 20, 2, 2}}).ok());
+  ASSERT_EQ(Presents().size(), 1u);
+  ASSERT_EQ(Presents()[0].rects.size(), 1u);
+  const Rect rect = Presents()[0].rects[0];
+  EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.width, rect.height}), (std::vector<int>{6, 4, 2, 2}));
+  ASSERT_TRUE(Present({{-4, -4, 2, 2}, {3, 3, -1, 2}}).ok());
+  EXPECT_EQ(Presents().size(), 1u);
+}
+
+// What waits was drawn at the old size and goes before the page is told the new one.
+TEST_F(WebPortTest, ANewSizePostsWhatWaitsFirst) {
+  port.BeginRun();
+  ASSERT_TRUE(Present({{0, 0, 1, 1}}).ok());
+  now += 1;
+  ASSERT_TRUE(Present({{1, 1, 1, 1}}).ok());
+  PixelBuffer larger = std::move(PixelBuffer::Create(10, 6).value());
+  now += 1;
+  ASSERT_TRUE(port.Present(larger, std::vector<Rect>{{0, 0, 10, 6}}).ok());
+  std::vector<std::string> order;
+  for (const Told& t : told) order.push_back(t.what + (t.what == "present" ? " " + std::to_string(t.rects.size()) : ""));
+  EXPECT_EQ(order, (std::vector<std::string>{"canvas 8x6", "present 1", "present 1", "canvas 10x6"}));
+  ASSERT_TRUE(port.EndRun().ok());
+  EXPECT_EQ(Presents().back().rgba.size(), 60u);
+}
+
+}  // namespace
+}  // namespace twilk

@@ -1,0 +1,33 @@
+// The test build's first lines, ahead of the page's start.js: what the browser tests and the
+// benchmark ask of the page's share of the start. Never shipped.
+//   ?decoder=canvas  the page has no image decoder (WebCodecs) either, as in browsers without one:
+//                    the worker is given no picture and decodes the program's own on a canvas
+//   window.twilkStartMarks  when the page reached its steps of the start (its decoding of the
+//                    picture, its compiling of the program), in milliseconds since 1970 as the
+//                    worker's marks are; page_hooks.js puts them with those
+(() => {
+  'use strict';
+  const marks = window.twilkStartMarks = {};
+  function mark(name) {
+    if (!(name in marks)) marks[name] = performance.timeOrigin + performance.now();
+  }
+  if (new URLSearchParams(location.search).get('decoder') === 'canvas') delete window.ImageDecoder;
+  if (window.ImageDecoder) {
+    const decode = ImageDecoder.prototype.decode;
+    ImageDecoder.prototype.decode = function(...args) {
+      mark('decodeStart');
+      return decode.apply(this, args).then((result) => {
+        mark('decoded');
+        mark('decoded by the image decoder');
+        return result;
+      });
+    };
+  }
+  const compileStreaming = WebAssembly.compileStreaming;
+  if (compileStreaming) {
+    WebAssembly.compileStreaming = (...args) => compileStreaming.apply(WebAssembly, args).then((module) => {
+      mark('pageCompiled');
+      return module;
+    });
+  }
+})();
