@@ -1,7 +1,9 @@
 #include "surface/pixel_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
@@ -35,8 +37,13 @@ void PixelBuffer::FreePixels::operator()(std::uint32_t* pixels) const { std::fre
 
 Result<PixelBuffer> PixelBuffer::Create(int width, int height, Colour fill) {
   if (width < 0 || height < 0) return error::InvalidArgument();
-  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (count > kMaxPixels) return error::OutOfMemory();
+  // Counted in 64 bits: where size_t has 32, a product such as 65536 x 65537 would wrap to a
+  // small buffer that the pixels then overrun.
+  const std::uint64_t wanted = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (wanted > kMaxPixels || wanted > std::numeric_limits<std::size_t>::max() / sizeof(std::uint32_t)) {
+    return error::OutOfMemory();
+  }
+  const auto count = static_cast<std::size_t>(wanted);
   std::unique_ptr<std::uint32_t[], FreePixels> pixels(AllocatePixels(count));
   if (!pixels) return error::OutOfMemory();
   std::fill_n(pixels.get(), count, fill.ToPixel());

@@ -54,9 +54,14 @@ TEST(RectTest, IsHalfOpenAtEveryEdge) {
 }
 
 TEST(PixelBufferTest, RefusesSizesThatCannotBeAllocated) {
-  const auto huge = PixelBuffer::Create(1'000'000'000, 1'000'000'000);
-  ASSERT_FALSE(huge.ok());
-  EXPECT_EQ(huge.error().number, error::kOutOfMemory);
+  // The last two multiply to 0 and to 65536 in 32 bits.
+  for (const auto& [width, height] : {std::pair{1'000'000'000, 1'000'000'000}, std::pair{1 << 20, 1 << 20},
+                                      std::pair{1 << 16, (1 << 16) + 1}}) {
+    SCOPED_TRACE(::testing::Message() << width << " x " << height);
+    const auto huge = PixelBuffer::Create(width, height);
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().number, error::kOutOfMemory);
+  }
   EXPECT_FALSE(PixelBuffer::Create(-1, 4).ok());
   const auto empty = PixelBuffer::Create(0, 0);
   ASSERT_TRUE(empty.ok());

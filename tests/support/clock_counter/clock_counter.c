@@ -78,14 +78,19 @@ __attribute__((constructor)) static void open_count(void) {
   close(fd);
 }
 
-int clock_gettime(clockid_t clock, struct timespec* time) {
+/* Counts a read if it is the program's; 1 if its time is then the fixed one. */
+static int count_read(clockid_t clock) {
   const int program = clock == CLOCK_REALTIME && pthread_equal(pthread_self(), main_thread);
   if (program && count != NULL) {
     /* Only this thread writes the count: a plain increment, no locked add, keeps a read's cost
        near what it is without the counter. */
     atomic_store_explicit(count, atomic_load_explicit(count, memory_order_relaxed) + 1, memory_order_relaxed);
   }
-  if (program && fixed) {
+  return program && fixed;
+}
+
+int clock_gettime(clockid_t clock, struct timespec* time) {
+  if (count_read(clock)) {
     time->tv_sec = fixed_seconds;
     time->tv_nsec = 0;
     return 0;
@@ -93,3 +98,26 @@ int clock_gettime(clockid_t clock, struct timespec* time) {
   if (next_clock_gettime == NULL) next_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
   return next_clock_gettime(clock, time);
 }
+
+#if defined(__i386__) && defined(__GLIBC__)
+/* 32-bit code built with 64-bit times (Debian's 32-bit Wine is) calls glibc's __clock_gettime64
+   instead, with seconds of 64 bits. glibc's own clock_gettime reaches it by an internal call, not
+   through here, so no read is counted twice. */
+struct timespec64 {
+  int64_t tv_sec;
+  int32_t tv_nsec;
+  int32_t padding;
+};
+typedef int (*clock_gettime64_fn)(clockid_t, struct timespec64*);
+static clock_gettime64_fn next_clock_gettime64;
+
+int __clock_gettime64(clockid_t clock, struct timespec64* time) {
+  if (count_read(clock)) {
+    time->tv_sec = fixed_seconds;
+    time->tv_nsec = 0;
+    return 0;
+  }
+  if (next_clock_gettime64 == NULL) next_clock_gettime64 = (clock_gettime64_fn)dlsym(RTLD_NEXT, "__clock_gettime64");
+  return next_clock_gettime64(clock, time);
+}
+#endif
