@@ -143,4 +143,20 @@ BENCHMARK(BM_RunWindow)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillise
 }  // namespace
 }  // namespace twilk::bench
 
-BENCHMARK_MAIN();
+// SDL's video is set up once for the whole process, and each window's set-up only counts a user
+// of it: taking the X11 driver down and up again between benchmarks failed now and then on an X
+// server that had seen many clients ("x11 not available"), which no program does.
+int main(int argc, char** argv) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "window bench: cannot open the display: %s\n", SDL_GetError());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return 0;
+}
