@@ -123,6 +123,14 @@ def print_steps(marks):
         previous = at
 
 
+def stolen_ms():
+    """CPU time the hypervisor has given to others since boot, all cores together ('steal' in
+    /proc/stat), in ms: on a shared virtual machine it is what a figure lost to neighbours."""
+    with open('/proc/stat') as f:
+        fields = f.readline().split()
+    return int(fields[8]) * 1000 / os.sysconf('SC_CLK_TCK') if len(fields) > 8 else 0
+
+
 def runs(options, driver, server):
     """A run at the window's size, then the same count of reads bare and through the program's
     clock; a native run beside each. Returns a list of dicts."""
@@ -130,17 +138,21 @@ def runs(options, driver, server):
     for i in range(options.runs):
         driver.get(server.url + 'index.html')
         browser.wait_for(driver, lambda s: s['presents'] > 0)
+        stolen = stolen_ms()
         ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
         run = browser.ended_runs(browser.wait_for(driver, lambda s: browser.ended_runs(s), 600))[0]
+        stolen_in_run = stolen_ms() - stolen
         if (run['width'], run['height']) != SIZE:
             raise SystemExit('bench_web: the run was at %dx%d, not %dx%d' % (run['width'], run['height'], *SIZE))
         # The bare reads right after the run and once more, on a machine that may be busy: the
         # faster of each is the yardstick.
         bare = []
+        stolen = stolen_ms()
         for _ in range(2):
             driver.execute_script('window.twilk.clockReads = null; window.twilk.readClock(arguments[0])',
                                   run['clockReads'])
             bare.append(browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads'])
+        stolen_in_bare = stolen_ms() - stolen
         if options.screenshot and i == 0:
             driver.save_screenshot(options.screenshot)
         native = [native_run(options.render) for _ in range(options.native_runs)]
@@ -157,6 +169,8 @@ def runs(options, driver, server):
         print('  ratios: run / bare reads %.3f, run / reads through the program\'s clock %.3f, page / native %.2f'
               % (run['milliseconds'] / result['bare'], run['milliseconds'] / result['program'],
                  run['milliseconds'] / result['native']))
+        print('  CPU time the hypervisor gave to others: %.0f ms during the run, %.0f ms during the reads timed after it'
+              % (stolen_in_run, stolen_in_bare))
     return results
 
 
