@@ -26,9 +26,7 @@ namespace {
 class Window {
  public:
   explicit Window(const Scene& scene) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open the display");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open the display");  // set up by main
     window_ = SDL_CreateWindow("twilk window bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, scene.width(),
                                scene.height(), SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) Fail("cannot create the window");

@@ -241,8 +241,10 @@ class EndToEndTest(SessionTest):
                 self.one_run(at=(width // 2, height // 2))
                 expected += run_reads(width)
                 check(twilk.reads() == expected, f"after runs at {width} px: {twilk.reads()} reads, not {expected}")
-        # Idle, the program sleeps: a second of it takes no CPU time, however busy the machine.
-        cpu = twilk.cpu()
+        # Idle, the program sleeps: a second of it takes no CPU time, however busy the machine. The
+        # last run's count is reached at its last read, before its last rows are printed and shown,
+        # so the second starts once the program has settled.
+        cpu = twilk.wait_idle()
         time.sleep(1)
         check(twilk.reads() == expected, f"idle for a second, the count moved from {expected} to {twilk.reads()}")
         check(twilk.cpu() == cpu, f"idle for a second, twilk used {twilk.cpu() - cpu:.2f} s of CPU")
