@@ -2,6 +2,7 @@
 #include "platform/sdl/port.h"
 
 #include <cassert>
+#include <cstdlib>
 
 #include "forms/ico_decoder.h"
 #include "platform/sdl/window_class.h"
@@ -56,6 +57,11 @@ class SdlPort::Video {
     // picture lets the desktop blank the screen as every other window does, and is spared asking
     // the session bus to inhibit it as it opens.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL opens an X input method for every window, and Xlib's own reads the locale's whole
+    // table of compose sequences (thousands of lines) to build it: most of SDL's CPU time as it
+    // starts. The window takes clicks and no text, so its table is an empty file: only this
+    // process reads the setting, and nothing in it composes a character.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     TolerateWakeUpsAfterClose();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError("Cannot open the display");
     auto video = std::unique_ptr<Video>(new Video);
