@@ -1,6 +1,8 @@
 """The page's figures in headless Chromium (benchmarks, not tests), each against its target:
   - a run at the window's size against the same count of bare reads of Date.now(), the cheapest
-    time-of-day clock, in the same worker; and the same run's wall time against twilk-render's;
+    time-of-day clock, in the same worker, in the CPU time of the worker's thread (which leaves out
+    what the hypervisor of a shared machine gives to other guests; wall time beside it); and the
+    same run's wall time against twilk-render's;
   - page load to the first frame of the picture, from a local server: reloads, and the first load
     of fresh profiles; with where the time of a reload goes;
   - the size of the page's code (wasm and js), without the photograph and the font.
@@ -83,7 +85,8 @@ def worker_marks(driver):
 
 
 def loads(options, server):
-    """Fresh profiles' first loads, then reloads in one browser: (fresh ms, reload ms, marks)."""
+    """Fresh profiles' first loads, then reloads in one browser: (fresh ms, reload ms, marks, CPU
+    ms the hypervisor gave to others while the reloads were timed)."""
     url = server.url + 'index.html'
     fresh = []
     for _ in range(options.fresh):
@@ -97,15 +100,18 @@ def loads(options, server):
     driver = browser.start_chromium(1100, 1000)
     try:
         first_frame(driver, url)  # a first load for this profile, not counted
+        stolen = 0
         for _ in range(options.loads):
+            before = stolen_ms()
             reloads.append(first_frame(driver, url))
+            stolen += stolen_ms() - before
             step = worker_marks(driver)
             if step:
                 step['firstFrame'] = reloads[-1]
                 marks.append(step)
     finally:
         driver.quit()
-    return fresh, reloads, marks
+    return fresh, reloads, marks, stolen
 
 
 def print_steps(marks):
@@ -131,45 +137,107 @@ def stolen_ms():
     return int(fields[8]) * 1000 / os.sysconf('SC_CLK_TCK') if len(fields) > 8 else 0
 
 
+def descendants(root):
+    """The processes started, directly or not, by process `root`."""
+    children = {}
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/stat' % entry) as f:
+                parent = int(f.read().rsplit(')', 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue  # gone meanwhile
+        children.setdefault(parent, []).append(int(entry))
+    found = []
+    waiting = [root]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child)
+    return found
+
+
+class WorkerThread:
+    """The page's worker as the kernel schedules it: the CPU time its thread has had, which leaves
+    out the time the hypervisor gave to other guests meanwhile, as wall time does not. The thread
+    is the browser's newest dedicated worker: the page's, just loaded."""
+
+    def __init__(self, driver):
+        threads = []
+        for pid in descendants(driver.service.process.pid):
+            try:
+                for tid in os.listdir('/proc/%d/task' % pid):
+                    task = '/proc/%d/task/%s' % (pid, tid)
+                    with open(task + '/comm') as f:
+                        if f.read().strip() != 'DedicatedWorker':
+                            continue
+                    with open(task + '/stat') as f:
+                        started = int(f.read().rsplit(')', 1)[1].split()[19])
+                    threads.append((started, task))
+            except (OSError, IndexError, ValueError):
+                continue  # gone meanwhile
+        if not threads:
+            raise SystemExit("bench_web: the page's worker thread is not among the browser's")
+        self.task = max(threads)[1]
+
+    def cpu_ms(self):
+        with open(self.task + '/stat') as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf('SC_CLK_TCK')
+
+
+def read_clock(driver, thread, count, route):
+    """`count` reads of Date.now() in the worker, bare or through the program's clock: (wall ms
+    as the worker timed them, CPU ms of the worker's thread)."""
+    before = thread.cpu_ms()
+    driver.execute_script('window.twilk.clockReads = null; window.twilk.readClock(arguments[0], arguments[1])',
+                          count, route)
+    wall = browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads']['milliseconds']
+    return wall, thread.cpu_ms() - before
+
+
 def runs(options, driver, server):
-    """A run at the window's size, then the same count of reads bare and through the program's
-    clock; a native run beside each. Returns a list of dicts."""
+    """A run at the window's size, then the same count of reads bare (twice) and through the
+    program's clock; a native run beside each. Returns a list of dicts."""
     results = []
     for i in range(options.runs):
         driver.get(server.url + 'index.html')
         browser.wait_for(driver, lambda s: s['presents'] > 0)
+        thread = WorkerThread(driver)
         stolen = stolen_ms()
+        cpu = thread.cpu_ms()
         ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
         run = browser.ended_runs(browser.wait_for(driver, lambda s: browser.ended_runs(s), 600))[0]
+        run_cpu = thread.cpu_ms() - cpu
         stolen_in_run = stolen_ms() - stolen
         if (run['width'], run['height']) != SIZE:
             raise SystemExit('bench_web: the run was at %dx%d, not %dx%d' % (run['width'], run['height'], *SIZE))
+        reads = run['clockReads']
         # The bare reads right after the run and once more, on a machine that may be busy: the
-        # faster of each is the yardstick.
-        bare = []
+        # faster of each measure is the yardstick.
         stolen = stolen_ms()
-        for _ in range(2):
-            driver.execute_script('window.twilk.clockReads = null; window.twilk.readClock(arguments[0])',
-                                  run['clockReads'])
-            bare.append(browser.wait_for(driver, lambda s: s['clockReads'], 600)['clockReads'])
+        bare = [read_clock(driver, thread, reads, 'bare') for _ in range(2)]
         stolen_in_bare = stolen_ms() - stolen
+        program = read_clock(driver, thread, reads, 'program')
         if options.screenshot and i == 0:
             driver.save_screenshot(options.screenshot)
         native = [native_run(options.render) for _ in range(options.native_runs)]
-        result = {'run': run, 'bare': min(b['milliseconds'] for b in bare),
-                  'program': min(b['programMilliseconds'] for b in bare), 'native': statistics.median(native)}
+        result = {'run': run, 'run_cpu': run_cpu, 'bare': min(b[0] for b in bare), 'bare_cpu': min(b[1] for b in bare),
+                  'program': program[0], 'native': statistics.median(native)}
         results.append(result)
-        reads = run['clockReads']
-        print('run at %dx%d: %d clock reads, %.0f ms (presenting %.0f ms, %d pixels); %d bare reads of Date.now() '
-              '%.0f ms (%.1f ns each), through the program\'s clock %.0f ms (%.1f ns each); twilk-render %.0f ms '
-              '(median of %s)'
+        print('run at %dx%d: %d clock reads, %.0f ms (presenting %.0f ms, %d pixels), worker CPU %.0f ms; %d bare reads '
+              'of Date.now() %.0f ms (%.1f ns each), worker CPU %.0f ms; through the program\'s clock %.0f ms '
+              '(%.1f ns each); twilk-render %.0f ms (median of %s)'
               % (run['width'], run['height'], reads, run['milliseconds'], run['presentMilliseconds'],
-                 run['presentedPixels'], reads, result['bare'], result['bare'] * 1e6 / reads, result['program'],
-                 result['program'] * 1e6 / reads, result['native'], ', '.join('%.0f' % n for n in native)))
-        print('  ratios: run / bare reads %.3f, run / reads through the program\'s clock %.3f, page / native %.2f'
-              % (run['milliseconds'] / result['bare'], run['milliseconds'] / result['program'],
-                 run['milliseconds'] / result['native']))
-        print('  CPU time the hypervisor gave to others: %.0f ms during the run, %.0f ms during the reads timed after it'
+                 run['presentedPixels'], run_cpu, reads, result['bare'], result['bare'] * 1e6 / reads,
+                 result['bare_cpu'], result['program'], result['program'] * 1e6 / reads, result['native'],
+                 ', '.join('%.0f' % n for n in native)))
+        print('  ratios: run / bare reads %.3f in the worker\'s CPU time, %.3f in wall time; run / reads through the '
+              'program\'s clock %.3f; page / native %.2f'
+              % (run_cpu / result['bare_cpu'], run['milliseconds'] / result['bare'],
+                 run['milliseconds'] / result['program'], run['milliseconds'] / result['native']))
+        print('  CPU time the hypervisor gave to others: %.0f ms during the run, %.0f ms during the bare reads timed after it'
               % (stolen_in_run, stolen_in_bare))
     return results
 
@@ -189,10 +257,12 @@ def main():
     kb = code_size(options.shipped_site)
     server = browser.Server(options.site)
     try:
-        fresh, reloads, marks = loads(options, server)
+        fresh, reloads, marks, stolen = loads(options, server)
         print('page load to first frame: reloads median %.0f ms (min %.0f, max %.0f, %d reloads); fresh profiles '
               'median %.0f ms (%s)' % (statistics.median(reloads), min(reloads), max(reloads), len(reloads),
                                        statistics.median(fresh), ', '.join('%.0f' % f for f in fresh)))
+        print('  CPU time the hypervisor gave to others while the reloads were timed: %.0f ms, against %.0f ms of '
+              'reloads on %d cores' % (stolen, sum(reloads), os.cpu_count()))
         print_steps(marks)
         driver = browser.start_chromium(1100, 1000)
         try:
@@ -204,10 +274,12 @@ def main():
 
     print('bench-web: load average %s' % ' '.join(open('/proc/loadavg').read().split()[:3]))
     if results:
-        run_ratio = statistics.median(r['run']['milliseconds'] / r['bare'] for r in results)
+        run_ratio = statistics.median(r['run_cpu'] / r['bare_cpu'] for r in results)
+        wall_ratio = statistics.median(r['run']['milliseconds'] / r['bare'] for r in results)
         native_ratio = statistics.median(r['run']['milliseconds'] / r['native'] for r in results)
-        target('a run <= %.2f x the same count of bare reads of Date.now() in the same worker' % RUN_PER_BARE_READS,
-               '%.3f x, median of %d' % (run_ratio, len(results)), run_ratio <= RUN_PER_BARE_READS)
+        target('a run <= %.2f x the same count of bare reads of Date.now() in the same worker, in its CPU time'
+               % RUN_PER_BARE_READS, '%.3f x, median of %d (in wall time %.3f x)' % (run_ratio, len(results), wall_ratio),
+               run_ratio <= RUN_PER_BARE_READS)
         target('a run in the page <= %.1f x twilk-render\'s wall time' % PAGE_PER_NATIVE,
                '%.2f x, median of %d' % (native_ratio, len(results)), native_ratio <= PAGE_PER_NATIVE)
     reload = statistics.median(reloads)

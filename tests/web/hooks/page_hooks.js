@@ -8,7 +8,7 @@
   const worker = window.twilkWorker.worker;
   window.twilk.clockReads = null;
   window.twilk.workerMarks = null;
-  window.twilk.readClock = (count) => worker.postMessage({type: 'bench-clock', count});
+  window.twilk.readClock = (count, route) => worker.postMessage({type: 'bench-clock', count, route});
   function receive(event) {
     if (event.data.type === 'bench-clock') window.twilk.clockReads = event.data;
     if (event.data.type === 'bench-marks') {

@@ -4,8 +4,9 @@
 //   ?fail=face     the font is asked for at an address where there is none
 //   ?decoder=canvas  the worker has no image decoder (WebCodecs), as in browsers without one, and
 //                  decodes the picture on a canvas
-//   a 'bench-clock' message: that many bare reads of Date.now() in the worker, and as many through
-//                  the program's own clock (WebClock::Read from WebAssembly), each timed there
+//   a 'bench-clock' message: that many reads of Date.now() in the worker, bare (route 'bare') or
+//                  through the program's own clock (route 'program': WebClock::Read from
+//                  WebAssembly), timed there
 //   a 'bench-marks' message: when the worker reached each step of its start (and which decoder
 //                  decoded the picture), answered once the first frame is posted; the page's
 //                  hook keeps it on the page's clock as window.twilk.workerMarks
@@ -118,11 +119,12 @@ self.addEventListener('message', (event) => {
   }
   if (event.data.type !== 'bench-clock' || !loaded) return;
   loaded.then((module) => {
-    const count = event.data.count;
-    // The same reads through the program's own route: WebAssembly calling the port's clock.
-    const program = timed(() => module._twilk_web_clock_reads(count));
-    const bare = timed(() => bareDateNow(count));
-    postMessage({type: 'bench-clock', count: count, milliseconds: bare, programMilliseconds: program});
+    const {count, route} = event.data;
+    // Bare, or the same reads through the program's own route: WebAssembly calling the port's
+    // clock. One route a message, so that the worker's CPU time around it is that route's alone.
+    const milliseconds = route === 'program' ? timed(() => module._twilk_web_clock_reads(count))
+                                             : timed(() => bareDateNow(count));
+    postMessage({type: 'bench-clock', count: count, route: route, milliseconds: milliseconds});
   });
 });
 })();
