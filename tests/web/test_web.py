@@ -212,21 +212,22 @@ class PageTest(unittest.TestCase):
         self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
-        """The photograph as the worker decodes it: with the browser's image decoder, or on a canvas
+        """The photograph as the worker decodes it: with the browser's image decoder, whose YCbCr
+        planes the program converts as libjpeg does (the desktop's very pixels), or on a canvas
         where the browser has none."""
         expected = decoded_picture()
-        for query, decoder in (('', 'the image decoder'), ('?decoder=canvas', 'a canvas')):
+        # Another decoder of one JPEG may round a few pixels differently, by a unit or two.
+        for query, decoder, tolerance in (('', 'the image decoder', 0), ('?decoder=canvas', 'a canvas', 4)):
             with self.subTest(decoder=decoder):
                 self.open(query)
                 marks = browser.wait_for(self.driver, lambda s: s['workerMarks'])['workerMarks']
                 self.assertEqual([m for m in marks if m.startswith('decoded by ')], ['decoded by ' + decoder])
                 shown = browser.read_canvas(self.driver)
-                # Two decoders of one JPEG may round a few pixels differently, by a unit or two.
                 worst = 0
                 for y in range(0, shown.height, 13):
                     for x in range(0, shown.width, 17):
                         worst = max(worst, max(abs(a - b) for a, b in zip(shown.pixel(x, y), expected(x, y))))
-                self.assertLessEqual(worst, 4)
+                self.assertLessEqual(worst, tolerance)
 
     def test_click_draws_rings_and_text(self):
         self.open()

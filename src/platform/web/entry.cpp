@@ -152,6 +152,13 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* twilk_web_picture_buffer(int width, int heig
                                          width, height);
 }
 
+// Where the worker may copy the picture's YCbCr planes instead (a JPEG's, at full resolution: Y, Cb
+// and Cr, each the buffer's width x height bytes, one after the other), or null.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* twilk_web_picture_planes() { return twilk::TheProgram().resources.PicturePlanes(); }
+
+// The planes the worker copied become the buffer's pixels, converted as libjpeg converts them.
+EMSCRIPTEN_KEEPALIVE void twilk_web_picture_from_planes() { twilk::TheProgram().resources.PictureFromPlanes(); }
+
 // The worker's pixels are in that buffer.
 EMSCRIPTEN_KEEPALIVE void twilk_web_picture_decoded() { twilk::TheProgram().resources.PictureDecoded(); }
 

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "animation/exclamation_schedule.h"
 #include "platform/platform.h"
+#include "platform/web/jpeg_colour.h"
 
 extern "C" {
 // Date.now(): milliseconds since 1970 UTC, whole.
@@ -106,6 +108,7 @@ std::int64_t WebClock::MillisecondsToTimeOfDay(double milliseconds_since_1970) {
 }
 
 std::uint32_t* WebResources::PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height) {
+  planes_.reset();
   decoded_.reset();
   decoded_ready_ = false;
   if (width <= 0 || height <= 0) return nullptr;
@@ -115,6 +118,22 @@ std::uint32_t* WebResources::PictureBuffer(const std::uint8_t* encoded, std::siz
   decoded_from_ = encoded;
   decoded_length_ = length;
   return decoded_->Row(0);
+}
+
+std::uint8_t* WebResources::PicturePlanes() {
+  if (!decoded_) return nullptr;
+  const std::size_t plane = static_cast<std::size_t>(decoded_->width()) * static_cast<std::size_t>(decoded_->height());
+  planes_.reset(new (std::nothrow) std::uint8_t[3 * plane]);
+  return planes_.get();
+}
+
+void WebResources::PictureFromPlanes() {
+  if (!decoded_ || !planes_) return;
+  const int width = decoded_->width();
+  const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(decoded_->height());
+  ConvertJpegYcc(planes_.get(), planes_.get() + plane, planes_.get() + 2 * plane, width, width, decoded_->height(),
+                 decoded_->Row(0), width);
+  planes_.reset();
 }
 
 Result<PixelBuffer> WebResources::DecodePicture(std::span<const std::uint8_t> encoded) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "forms/port.h"
@@ -35,11 +36,17 @@ class WebResources final : public Resources {
   // the pixels are in (PictureDecoded), DecodePicture hands the buffer over for those bytes
   // instead of asking the worker for a copy.
   std::uint32_t* PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height);
+  // Where the decoder's planes may go instead, as a JPEG's YCbCr at full resolution: three planes
+  // of the buffer's width x height bytes, one after the other; null when they cannot be had.
+  std::uint8_t* PicturePlanes();
+  // Converts the planes into the buffer's pixels as libjpeg converts colours, and lets them go.
+  void PictureFromPlanes();
   void PictureDecoded() { decoded_ready_ = decoded_.has_value(); }
 
  private:
   WebClock clock_;
   std::optional<PixelBuffer> decoded_;
+  std::unique_ptr<std::uint8_t[]> planes_;
   const std::uint8_t* decoded_from_ = nullptr;
   std::size_t decoded_length_ = 0;
   bool decoded_ready_ = false;

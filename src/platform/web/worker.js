@@ -144,16 +144,36 @@ async function sameBytes(a, b) {
   return true;
 }
 
-// The frame the page decoded, copied straight into the buffer the program's picture will be:
-// {width, height}, or null if it could not be.
+// Whether a decoded frame is a JPEG's YCbCr at full resolution, as libjpeg decodes it before
+// converting colours (BT.601, full range): the program converts those itself, as libjpeg would,
+// and so shows the very pixels the desktop's decoding gives (the frame's own conversion to BGRX
+// is a unit off here and there).
+function jpegPlanes(frame) {
+  const space = frame.colorSpace;
+  return frame.format === 'I444' && space && space.fullRange === true &&
+         (space.matrix === 'smpte170m' || space.matrix === 'bt470bg');
+}
+
+// The frame the page decoded, copied straight into the buffer the program's picture will be, or
+// its planes into the program to convert there: {width, height}, or null if it could not be.
 async function copyIntoProgram(module, frame) {
   try {
     const width = frame.displayWidth;
     const height = frame.displayHeight;
     const at = module._twilk_web_picture_buffer(width, height);
     if (!at) return null;
-    await frame.copyTo(module.HEAPU8.subarray(at, at + width * height * 4),
-                       {format: 'BGRX', colorSpace: 'srgb', rect: frame.visibleRect});
+    const planes = jpegPlanes(frame) ? module._twilk_web_picture_planes() : 0;
+    if (planes) {
+      const plane = width * height;
+      await frame.copyTo(module.HEAPU8.subarray(planes, planes + 3 * plane), {
+        rect: frame.visibleRect,
+        layout: [{offset: 0, stride: width}, {offset: plane, stride: width}, {offset: 2 * plane, stride: width}],
+      });
+      module._twilk_web_picture_from_planes();
+    } else {
+      await frame.copyTo(module.HEAPU8.subarray(at, at + width * height * 4),
+                         {format: 'BGRX', colorSpace: 'srgb', rect: frame.visibleRect});
+    }
     module._twilk_web_picture_decoded();
     return {width, height};
   } catch (error) {
