@@ -24,14 +24,29 @@ struct Planes {
   std::vector<std::uint8_t> samples[3];  // Y, Cb, Cr, each width x height
 };
 
+// A JPEG in memory with its header read, for as long as it lives.
+class Decompression {
+ public:
+  explicit Decompression(std::span<const std::uint8_t> jpeg) {
+    info.err = jpeg_std_error(&errors_);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+  }
+  ~Decompression() { jpeg_destroy_decompress(&info); }
+  Decompression(const Decompression&) = delete;
+  Decompression& operator=(const Decompression&) = delete;
+
+  jpeg_decompress_struct info{};
+
+ private:
+  jpeg_error_mgr errors_{};
+};
+
 // libjpeg's decoding stopped before colours are converted: every component at full resolution.
 Planes DecodeRaw(std::span<const std::uint8_t> jpeg) {
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
+  Decompression decompression(jpeg);
+  jpeg_decompress_struct& info = decompression.info;
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(info.comp_info[c].h_samp_factor, info.max_h_samp_factor) << "not 4:4:4";
     EXPECT_EQ(info.comp_info[c].v_samp_factor, info.max_v_samp_factor) << "not 4:4:4";
@@ -59,7 +74,6 @@ Planes DecodeRaw(std::span<const std::uint8_t> jpeg) {
     jpeg_read_raw_data(&info, arrays, static_cast<JDIMENSION>(block));
   }
   jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
   for (int c = 0; c < 3; ++c) {
     for (int y = 0; y < planes.height; ++y) {
       const std::uint8_t* row = padded_planes[c].data() + static_cast<std::size_t>(y) * stride;
@@ -71,12 +85,8 @@ Planes DecodeRaw(std::span<const std::uint8_t> jpeg) {
 
 // libjpeg's whole decoding: red, green and blue bytes.
 std::vector<std::uint8_t> DecodeRgb(std::span<const std::uint8_t> jpeg) {
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
+  Decompression decompression(jpeg);
+  jpeg_decompress_struct& info = decompression.info;
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   const std::size_t row_bytes = static_cast<std::size_t>(info.output_width) * 3;
@@ -86,7 +96,6 @@ std::vector<std::uint8_t> DecodeRgb(std::span<const std::uint8_t> jpeg) {
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
   return rgb;
 }
 
