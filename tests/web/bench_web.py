@@ -137,6 +137,12 @@ def stolen_ms():
     return int(fields[8]) * 1000 / os.sysconf('SC_CLK_TCK') if len(fields) > 8 else 0
 
 
+def stat_fields(path):
+    """The fields of a /proc stat file after the command's name: the state is [0], the parent [1]."""
+    with open(path) as f:
+        return f.read().rsplit(')', 1)[1].split()
+
+
 def descendants(root):
     """The processes started, directly or not, by process `root`."""
     children = {}
@@ -144,8 +150,7 @@ def descendants(root):
         if not entry.isdigit():
             continue
         try:
-            with open('/proc/%s/stat' % entry) as f:
-                parent = int(f.read().rsplit(')', 1)[1].split()[1])
+            parent = int(stat_fields('/proc/%s/stat' % entry)[1])
         except (OSError, IndexError, ValueError):
             continue  # gone meanwhile
         children.setdefault(parent, []).append(int(entry))
@@ -172,9 +177,7 @@ class WorkerThread:
                     with open(task + '/comm') as f:
                         if f.read().strip() != 'DedicatedWorker':
                             continue
-                    with open(task + '/stat') as f:
-                        started = int(f.read().rsplit(')', 1)[1].split()[19])
-                    threads.append((started, task))
+                    threads.append((int(stat_fields(task + '/stat')[19]), task))  # when it started
             except (OSError, IndexError, ValueError):
                 continue  # gone meanwhile
         if not threads:
@@ -182,8 +185,7 @@ class WorkerThread:
         self.task = max(threads)[1]
 
     def cpu_ms(self):
-        with open(self.task + '/stat') as f:
-            fields = f.read().rsplit(')', 1)[1].split()
+        fields = stat_fields(self.task + '/stat')
         return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf('SC_CLK_TCK')
 
 
