@@ -25,7 +25,7 @@ from selenium.webdriver.common.keys import Keys
 
 from twilk_tests import browser, scenarios
 from twilk_tests.facts import DARK_BLUE, HEIGHT, TITLE, WIDTH, YELLOW, run_reach, run_reads
-from twilk_tests.waiting import check, poll
+from twilk_tests.waiting import Failure, check, poll
 from twilk_tests.image import Image
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
@@ -625,6 +625,12 @@ class ScreensTest(unittest.TestCase):
         def caches():
             return driver.execute_async_script('caches.keys().then(arguments[0])')
 
+        def workers():  # the state of the registration's installing, waiting and active workers
+            return driver.execute_async_script("""
+                const done = arguments[0];
+                navigator.serviceWorker.getRegistration().then((r) => done(r ? Object.fromEntries(
+                    ['installing', 'waiting', 'active'].map((k) => [k, r[k] && r[k].state])) : null));""")
+
         def build():
             with open(os.path.join(site, 'sw.js')) as worker:
                 return re.search(r"const kBuild = '(\w+)';", worker.read()).group(1)
@@ -668,23 +674,37 @@ class ScreensTest(unittest.TestCase):
         self.assertEqual([v.split()[0] for v in driver.execute_script('return window.violations')], ['script-src-elem'])
 
         # A new build: the site's files change, and its service worker is written again as the
-        # build writes it, under a new name.
+        # build writes it, under a new name. The page is left first: once idle it registers, and
+        # the browser then checks for a new worker, which would otherwise find the new build
+        # while the old one still serves an open page and a reload. The new build is made beside
+        # the site and moved in file by file, the worker last, as a deployment does, so that sw.js
+        # is always one build's or the other's. (A worker fetched half-made in the same second as
+        # the finished one is written would stay in the browser's HTTP cache: the server's
+        # Last-Modified counts whole seconds, so it answers the next check with a 304.)
+        driver.get('about:blank')
         old = build()
-        with open(os.path.join(site, 'page.css'), 'a') as css:
+        staged = os.path.join(copy.name, 'new-build')
+        shutil.copytree(site, staged)
+        with open(os.path.join(staged, 'page.css'), 'a') as css:
             css.write('/* a new build */\n')
-        with open(os.path.join(site, 'sw.js')) as worker:
+        with open(os.path.join(staged, 'sw.js')) as worker:
             files = re.search(r"const kFiles = \[([^\]]*)\];", worker.read()).group(1)
-        shutil.copy(os.path.join(ROOT, 'src', 'platform', 'web', 'sw.js'), os.path.join(site, 'sw.js'))
-        subprocess.run(['cmake', '-DSITE=' + site, '-DFILES=' + files.replace("'", '').replace(' ', ''),
+        subprocess.run(['cmake', '-DSITE=' + staged, '-DFILES=' + files.replace("'", '').replace(' ', ''),
                         '-DTEMPLATE=' + os.path.join(ROOT, 'src', 'platform', 'web', 'sw.js'),
                         '-P', os.path.join(ROOT, 'src', 'platform', 'web', 'site_worker.cmake')], check=True)
+        for name in ('page.css', 'sw.js'):
+            os.replace(os.path.join(staged, name), os.path.join(site, name))
         self.assertNotEqual(build(), old)
+        asked = len(server.paths)
         driver.execute_cdp_cmd('Network.emulateNetworkConditions',
                                {'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
-        driver.refresh()
         self.load(driver, server)
         name = 'twilk %s %s' % (server.url, build())
-        poll('the new build\'s cache alone', lambda: caches() == [name], 120)
+        try:
+            poll('the new build\'s cache alone', lambda: caches() == [name], 120)
+        except Failure as failure:
+            raise Failure('%s; caches %s; workers %s; asked since the new build %s' % (
+                failure, caches(), workers(), server.paths[asked:])) from None
         cached = driver.execute_async_script(
             "caches.open(arguments[0]).then((c) => c.match('page.css')).then((r) => r.text()).then(arguments[1])", name)
         self.assertTrue(cached.endswith('/* a new build */\n'))

@@ -23,4 +23,7 @@ if(list_at EQUAL -1 OR build_at EQUAL -1)
 endif()
 string(REPLACE "${list_mark}" "[${names}]" worker "${worker}")
 string(REPLACE "@build@" "${build}" worker "${worker}")
-file(WRITE "${SITE}/sw.js" "${worker}")
+# Written beside and renamed into place: a page open on the folder may fetch sw.js at any moment,
+# and must get a whole worker, the old one or the new one.
+file(WRITE "${SITE}/sw.js.new" "${worker}")
+file(RENAME "${SITE}/sw.js.new" "${SITE}/sw.js")
