@@ -674,26 +674,18 @@ class ScreensTest(unittest.TestCase):
         self.assertEqual([v.split()[0] for v in driver.execute_script('return window.violations')], ['script-src-elem'])
 
         # A new build: the site's files change, and its service worker is written again as the
-        # build writes it, under a new name. The page is left first: once idle it registers, and
-        # the browser then checks for a new worker, which would otherwise find the new build
-        # while the old one still serves an open page and a reload. The new build is made beside
-        # the site and moved in file by file, the worker last, as a deployment does, so that sw.js
-        # is always one build's or the other's. (A worker fetched half-made in the same second as
-        # the finished one is written would stay in the browser's HTTP cache: the server's
-        # Last-Modified counts whole seconds, so it answers the next check with a 304.)
+        # build writes it (renamed into place once whole), under a new name. The page is left
+        # first: once idle it registers, and the browser then checks for a new worker, which would
+        # otherwise find the new build while the old one still serves an open page and a reload.
         driver.get('about:blank')
         old = build()
-        staged = os.path.join(copy.name, 'new-build')
-        shutil.copytree(site, staged)
-        with open(os.path.join(staged, 'page.css'), 'a') as css:
+        with open(os.path.join(site, 'page.css'), 'a') as css:
             css.write('/* a new build */\n')
-        with open(os.path.join(staged, 'sw.js')) as worker:
+        with open(os.path.join(site, 'sw.js')) as worker:
             files = re.search(r"const kFiles = \[([^\]]*)\];", worker.read()).group(1)
-        subprocess.run(['cmake', '-DSITE=' + staged, '-DFILES=' + files.replace("'", '').replace(' ', ''),
+        subprocess.run(['cmake', '-DSITE=' + site, '-DFILES=' + files.replace("'", '').replace(' ', ''),
                         '-DTEMPLATE=' + os.path.join(ROOT, 'src', 'platform', 'web', 'sw.js'),
                         '-P', os.path.join(ROOT, 'src', 'platform', 'web', 'site_worker.cmake')], check=True)
-        for name in ('page.css', 'sw.js'):
-            os.replace(os.path.join(staged, name), os.path.join(site, name))
         self.assertNotEqual(build(), old)
         asked = len(server.paths)
         driver.execute_cdp_cmd('Network.emulateNetworkConditions',
