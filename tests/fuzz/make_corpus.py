@@ -173,6 +173,8 @@ SEEDS = {
     "smaller-than-picture": script(size(3, 2), click(2, 1), size(16, 12), click(3, 3, ms=594)),
     "same-size-again": script(click(5, 5), size(40, 30), click(6, 6, ms=594)),
     "resize-during-run": script(click(5, 5), run(), size(60, 45), click(50, 40)),
+    # A new, empty framebuffer for a size that ends where it was: all of it shown again.
+    "size-round-trip-during-run": script(click(5, 5), run(), size(60, 45), size(40, 30), click(20, 20)),
     "resize-between-press-and-release": script(press(35, 25), size(20, 15), release(35, 25)),
     "draw-after-resize": script(click(5, 5), run(SHAPES), size(20, 10), click(5, 5, ms=594)),
     "opens-at-scale-2": script(click(5, 5), expose(3, 3, 2, 1), at=SCALE_2, width=41, height=21),
