@@ -1,5 +1,5 @@
-# What the SDL platform builds with, found once for every build that compiles it (the main tree
-# and the fuzz build): SDL2 with SDL_ttf, fontconfig, libjpeg-turbo and libpng, and Xlib.
+# What the SDL platform builds with, found once for the main tree's build: SDL2 with SDL_ttf,
+# fontconfig, libjpeg-turbo and libpng, and Xlib.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
