@@ -32,6 +32,8 @@ with_hook() {
 
 status_of() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || echo not-installed; }
 status_before() { awk -v spec="$2" '$1 == spec { print $2 }' "$1/added"; }
+# Whether FILE has a line that starts with the word SPEC (names hold "+" and ".": no patterns).
+listed() { [[ -f $1 ]] && awk -v spec="$2" '$1 == spec { found = 1 } END { exit !found }' "$1"; }
 
 # The hook: reads apt's account of the transaction (version 3: the configuration, a blank line,
 # then "name old-version old-arch old-multiarch < new-version new-arch new-multiarch action").
@@ -45,13 +47,13 @@ hook() {
         if [[ $old != - && $action != '**CONFIGURE**' ]]; then
           echo "apt_guest: refusing, the install would change $name:$old_arch $old, which was there before" >&2
           refused=1
-        elif [[ $old == - ]] && ! grep -q "^$name:$new_arch " "$state/added" 2>/dev/null; then
+        elif [[ $old == - ]] && ! listed "$state/added" "$name:$new_arch"; then
           # How it was before: a package removed with its configuration kept is removed again, not purged.
           echo "$name:$new_arch $(status_of "$name:$new_arch")" >>"$state/added"
         fi
         ;;
       plan-remove)
-        if [[ $action == '**REMOVE**' ]] && ! grep -qx "$name:$old_arch" "$state/removing"; then
+        if [[ $action == '**REMOVE**' ]] && ! listed "$state/removing" "$name:$old_arch"; then
           echo "apt_guest: refusing, the removal would take $name:$old_arch too, which this install did not bring" >&2
           refused=1
         elif [[ $action != '**REMOVE**' && $action != '**CONFIGURE**' ]]; then
@@ -120,7 +122,9 @@ case $command in
       mapfile -t -O ${#asked[@]} asked < <(awk -v name="$name" '$1 == name || index($1, name ":") == 1 { print $1 }' "$state/added")
     done
     still=()
-    for spec in "${asked[@]}"; do [[ $(status_of "$spec") == installed ]] && still+=("$spec"); done
+    for spec in "${asked[@]}"; do
+      if [[ $(status_of "$spec") == installed ]]; then still+=("$spec"); fi
+    done
     remove_exactly "$state" "${still[@]}"
     mapfile -t unneeded < <(orphans "$state")
     remove_exactly "$state" "${unneeded[@]}"
