@@ -73,24 +73,29 @@ FT_CharMap PreferredCharmap(FT_Face face) {
   return nullptr;
 }
 
-// One row of a rendered bitmap as ink (1) or none (0); a glyph drawn from a font's grey bitmaps
-// is inked where its top bit is set.
+// Aliased: a pixel is inked or not, nothing between.
+constexpr std::uint8_t kInk = 255;
+
+// One row of a rendered bitmap as coverage; a glyph drawn from a font's grey bitmaps is inked
+// where its top bit is set.
 void InkRow(const FT_Bitmap& bitmap, const std::uint8_t* source, std::uint8_t* ink) {
   for (unsigned x = 0; x < bitmap.width; ++x) {
+    unsigned top_bit = 0;
     switch (bitmap.pixel_mode) {
       case FT_PIXEL_MODE_MONO:
-        ink[x] = (source[x / 8] >> (7 - x % 8)) & 1;
+        top_bit = source[x / 8] >> (7 - x % 8);
         break;
       case FT_PIXEL_MODE_GRAY2:
-        ink[x] = (source[x / 4] >> (7 - 2 * (x % 4))) & 1;
+        top_bit = source[x / 4] >> (7 - 2 * (x % 4));
         break;
       case FT_PIXEL_MODE_GRAY4:
-        ink[x] = (source[x / 2] >> (7 - 4 * (x % 2))) & 1;
+        top_bit = source[x / 2] >> (7 - 4 * (x % 2));
         break;
       default:
-        ink[x] = source[x] >= 0x80 ? 1 : 0;
+        top_bit = source[x] >> 7;
         break;
     }
+    ink[x] = (top_bit & 1) != 0 ? kInk : 0;
   }
 }
 
@@ -158,7 +163,9 @@ FreeTypeTextFace::~FreeTypeTextFace() {
 }
 
 Status FreeTypeTextFace::SetUp(const FontDescription& font) {
-  const auto cannot_open = [&](const std::string& why) { return FontNotFound("Cannot open the font " + file_ + ": " + why); };
+  const auto cannot_open = [&](const std::string& why) {
+    return FontNotFound("Cannot open the font " + file_ + ": " + why);
+  };
   if (const FT_CharMap map = PreferredCharmap(face_); map != nullptr) {
     // Should the face refuse the map, the one FreeType chose on opening serves as well.
     static_cast<void>(FT_Set_Charmap(face_, map));
@@ -317,7 +324,8 @@ Result<GlyphMask> FreeTypeTextFace::Render(std::string_view text) {
   if (layout.width == 0) return TextEngineError("Cannot draw text: Text has zero width");
   mask.width = layout.width;
   mask.height = layout.height;
-  std::vector<std::uint8_t> ink(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height), 0);
+  std::vector<std::uint8_t>& ink = mask.coverage;
+  ink.assign(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height), 0);
   for (const Placed& placed : layout.glyphs) {
     const Glyph& glyph = glyphs_.at(placed.index);
     // Where the bitmap lands, clipped to the text's box: a glyph drawn wider than its metrics
@@ -329,8 +337,8 @@ Result<GlyphMask> FreeTypeTextFace::Render(std::string_view text) {
     const int from_y = std::max(0, -y);
     const int to_y = std::min(glyph.rows, mask.height - y);
     for (int row = from_y; row < to_y; ++row) {
-      const std::uint8_t* source = glyph.ink.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width);
-      std::uint8_t* target = ink.data() + static_cast<std::size_t>(y + row) * static_cast<std::size_t>(mask.width);
+      const std::uint8_t* source = glyph.ink.data() + static_cast<std::ptrdiff_t>(row) * glyph.width;
+      std::uint8_t* target = ink.data() + static_cast<std::ptrdiff_t>(y + row) * mask.width;
       for (int column = from_x; column < to_x; ++column) target[x + column] |= source[column];
     }
   }
@@ -339,13 +347,11 @@ Result<GlyphMask> FreeTypeTextFace::Render(std::string_view text) {
     const int row = layout.y_start + top_row;
     const int bottom = std::min(row + line_thickness_, mask.height);
     for (int y = std::max(row, 0); y < bottom; ++y) {
-      std::fill_n(ink.begin() + static_cast<std::ptrdiff_t>(y) * mask.width, mask.width, std::uint8_t{1});
+      std::fill_n(ink.begin() + static_cast<std::ptrdiff_t>(y) * mask.width, mask.width, kInk);
     }
   };
   if (underline_) draw_line(underline_top_row_);
   if (strikeout_) draw_line(strikeout_top_row_);
-  mask.coverage.resize(ink.size());
-  std::transform(ink.begin(), ink.end(), mask.coverage.begin(), [](std::uint8_t inked) { return inked != 0 ? 255 : 0; });
   return mask;
 }
 

@@ -45,7 +45,7 @@ class FreeTypeTextFace final : public TextFace {
  private:
   // A glyph's box as its hinted metrics give it (what the text's box is made of), and its
   // aliased bitmap as drawn (which may reach outside that box; the text's box clips it), one byte
-  // a pixel, 1 for ink.
+  // a pixel, 0 or 255.
   struct Glyph {
     int box_left = 0;
     int box_top = 0;

@@ -41,7 +41,9 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-RunError PictureError(const char* what) { return {error::kInvalidPicture, std::string("Invalid picture: ") + what + ": " + SDL_GetError()}; }
+RunError PictureError(const char* what) {
+  return {error::kInvalidPicture, std::string("Invalid picture: ") + what + ": " + SDL_GetError()};
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ Result<PixelBuffer> TestResources::DecodePicture(std::span<const std::uint8_t> e
   if (!buffer.ok()) return buffer.error();
   PixelBuffer& pixels = buffer.value();
   for (int y = 0; y < pixels.height(); ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(converted->pixels) + static_cast<std::ptrdiff_t>(y) * converted->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(converted->pixels) + static_cast<std::ptrdiff_t>(y) * converted->pitch;
     std::memcpy(pixels.Row(y), row, static_cast<std::size_t>(pixels.PitchBytes()));
     // SDL_PIXELFORMAT_RGB888 leaves the top byte unspecified; the buffer keeps it zero.
     for (int x = 0; x < pixels.width(); ++x) pixels.Row(y)[x] &= 0x00FFFFFFu;
