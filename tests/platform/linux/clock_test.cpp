@@ -1,5 +1,5 @@
 // The SDL build's time of day.
-#include "platform/sdl/clock.h"
+#include "platform/linux/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/clock.h"
+#include "platform/linux/clock.h"
 
 namespace twilk {
 

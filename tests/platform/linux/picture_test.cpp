@@ -1,14 +1,12 @@
-// The SDL build's pictures: the program's JPEG decoded exactly as libjpeg's usual decoding gives it
-// (ImageMagick's, made at build time) with the top byte of every pixel clear, BMPs through SDL,
-// what is refused as an invalid picture, and PNG files that read back as the pixels they were made of.
-#include "platform/sdl/picture.h"
+// The Linux picture: the program's JPEG decoded exactly as libjpeg's usual decoding gives it
+// (ImageMagick's, made at build time) with the top byte of every pixel clear, and what is refused as
+// an invalid picture.
+#include "platform/linux/picture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <vector>
 
-#include "platform/sdl/test_form.h"
 #include "support/reference_picture.h"
 #include "twilk/assets.h"
 
@@ -38,21 +36,8 @@ TEST(DecodePictureTest, DecodesTheProgramsJpegExactlyAsLibjpegDoesWithTheTopByte
   EXPECT_EQ(differing, 0);
 }
 
-TEST(DecodePictureTest, DecodesABmpToItsExactPixels) {
-  const auto decoded = DecodePicture(testing::PictureBmp());
-  ASSERT_TRUE(decoded.ok()) << decoded.error().description;
-  ASSERT_EQ(decoded.value().width(), testing::kPictureWidth);
-  ASSERT_EQ(decoded.value().height(), testing::kPictureHeight);
-  for (int y = 0; y < testing::kPictureHeight; ++y) {
-    for (int x = 0; x < testing::kPictureWidth; ++x) {
-      ASSERT_EQ(decoded.value().At(x, y), testing::PicturePixel(x, y)) << x << "," << y;
-    }
-  }
-}
-
 TEST(DecodePictureTest, RefusesWhatIsNoPictureAsAnInvalidPicture) {
   const std::vector<std::uint8_t> jpeg(assets::PictureJpeg().begin(), assets::PictureJpeg().end());
-  const std::vector<std::uint8_t> bmp = testing::PictureBmp();
   // The JPEG with its frame header's precision (the byte after the SOF0 marker's length) spoilt.
   std::vector<std::uint8_t> bad_frame = jpeg;
   for (std::size_t i = 2; i + 4 < bad_frame.size(); ++i) {
@@ -61,6 +46,8 @@ TEST(DecodePictureTest, RefusesWhatIsNoPictureAsAnInvalidPicture) {
       break;
     }
   }
+  std::vector<std::uint8_t> junk_first = jpeg;
+  junk_first.insert(junk_first.begin(), 0);
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -70,7 +57,8 @@ TEST(DecodePictureTest, RefusesWhatIsNoPictureAsAnInvalidPicture) {
       {"a JPEG's start marker alone", {0xFF, 0xD8, 0xFF}},
       {"the JPEG's first 200 bytes", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 200)},
       {"the JPEG with a frame of 3-bit samples", bad_frame},
-      {"a bitmap's first 30 bytes", std::vector<std::uint8_t>(bmp.begin(), bmp.begin() + 30)},
+      {"a bitmap's file header", {'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}},
+      {"the JPEG after a byte of junk", junk_first},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,30 +66,6 @@ TEST(DecodePictureTest, RefusesWhatIsNoPictureAsAnInvalidPicture) {
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().number, error::kInvalidPicture);
     EXPECT_EQ(decoded.error().description.rfind("Invalid picture: ", 0), 0u) << decoded.error().description;
-  }
-}
-
-TEST(EncodePngTest, WritesAnRgbFileThatReadsBackAsTheSamePixels) {
-  auto created = PixelBuffer::Create(3, 2);
-  ASSERT_TRUE(created.ok());
-  PixelBuffer& pixels = created.value();
-  const std::uint32_t colours[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF, 0x00030043, 0x00000000};
-  for (int i = 0; i < 6; ++i) pixels.At(i % 3, i / 3) = colours[i];
-
-  const auto encoded = EncodePng(pixels);
-  ASSERT_TRUE(encoded.ok()) << encoded.error().description;
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_memory(&image, encoded.value().data(), encoded.value().size()), 0) << image.message;
-  EXPECT_EQ(image.width, 3u);
-  EXPECT_EQ(image.height, 2u);
-  EXPECT_EQ(image.format, PNG_FORMAT_RGB);  // no alpha channel: the top byte is not written
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
-  for (int i = 0; i < 6; ++i) {
-    const std::uint32_t read = std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
-    EXPECT_EQ(read, colours[i]) << i;
   }
 }
 
