@@ -197,7 +197,9 @@ TEST_F(FormTest, TranslatesEachMessageIntoItsRawInput) {
     BYTE with_control[256];
     std::copy(std::begin(keyboard), std::end(keyboard), std::begin(with_control));
     with_control[VK_CONTROL] = 0x80;
-    if (c.control_held) ASSERT_TRUE(SetKeyboardState(with_control));
+    if (c.control_held) {
+      ASSERT_TRUE(SetKeyboardState(with_control));
+    }
     for (const Message& m : c.messages) Post(m.message, m.lparam, m.wparam);
     // A quit message is the end of the case: it comes as a close, the window left up.
     PostQuitMessage(0);
