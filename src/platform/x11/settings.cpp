@@ -1,0 +1,217 @@
+// The desktop's settings: the XSETTINGS property's bytes, the resource database's Xft.dpi, and
+// both read from the display.
+#include "platform/x11/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "platform/x11/error_trap.h"
+#include "platform/x11/xlib.h"
+
+namespace twilk {
+namespace {
+
+enum class SettingType : std::uint8_t { Integer = 0, String = 1, Colour = 2 };
+
+// A cursor over the property that answers nothing once it would read past the end.
+class Reader {
+ public:
+  Reader(std::span<const std::uint8_t> bytes, bool big_endian) : bytes_(bytes), big_endian_(big_endian) {}
+
+  std::optional<std::uint8_t> Byte() {
+    if (!Has(1)) return std::nullopt;
+    return bytes_[at_++];
+  }
+  std::optional<std::uint16_t> Card16() {
+    if (!Has(2)) return std::nullopt;
+    const std::uint16_t a = bytes_[at_];
+    const std::uint16_t b = bytes_[at_ + 1];
+    at_ += 2;
+    return static_cast<std::uint16_t>(big_endian_ ? (a << 8) | b : (b << 8) | a);
+  }
+  std::optional<std::uint32_t> Card32() {
+    if (!Has(4)) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint32_t byte = bytes_[at_ + (big_endian_ ? i : 3 - i)];
+      value = (value << 8) | byte;
+    }
+    at_ += 4;
+    return value;
+  }
+  // `length` bytes of text and the padding to the next multiple of four.
+  std::optional<std::string> PaddedString(std::size_t length) {
+    if (!Has(length) || !Has(length + (4 - length % 4) % 4)) return std::nullopt;
+    const std::size_t padded = length + (4 - length % 4) % 4;
+    std::string text(reinterpret_cast<const char*>(bytes_.data() + at_), length);
+    at_ += padded;
+    return text;
+  }
+  bool Skip(std::size_t count) {
+    if (!Has(count)) return false;
+    at_ += count;
+    return true;
+  }
+
+ private:
+  bool Has(std::size_t count) const { return bytes_.size() - at_ >= count; }
+
+  std::span<const std::uint8_t> bytes_;
+  bool big_endian_;
+  std::size_t at_ = 0;
+};
+
+// The dots per inch at which a desktop shows each pixel as one device pixel.
+constexpr double kUnscaledDpi = 96.0;
+// Xft/DPI counts 1024ths of a dot per inch.
+constexpr double kXSettingsDpiUnit = 1024.0;
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A positive, finite number written in full ("2", "1.5", " 192 "), else nothing.
+std::optional<double> PositiveNumber(std::string_view text) {
+  text = Trimmed(text);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
+}
+
+constexpr std::uint8_t kLeastSignificantFirst = 0;
+constexpr std::uint8_t kMostSignificantFirst = 1;
+
+}  // namespace
+
+std::map<std::string, std::int32_t> ParseXSettingsIntegers(std::span<const std::uint8_t> property) {
+  if (property.empty()) return {};
+  const std::uint8_t order = property[0];
+  if (order != kLeastSignificantFirst && order != kMostSignificantFirst) return {};
+  Reader reader(property, order == kMostSignificantFirst);
+  if (!reader.Skip(4) || !reader.Card32()) return {};  // the byte order and padding, the serial
+  const std::optional<std::uint32_t> count = reader.Card32();
+  if (!count) return {};
+
+  std::map<std::string, std::int32_t> integers;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::optional<std::uint8_t> type = reader.Byte();
+    const std::optional<std::uint16_t> name_length = reader.Skip(1) ? reader.Card16() : std::nullopt;
+    if (!type || !name_length) return {};
+    const std::optional<std::string> name = reader.PaddedString(*name_length);
+    if (!name || !reader.Card32()) return {};  // the serial of its last change
+    switch (static_cast<SettingType>(*type)) {
+      case SettingType::Integer: {
+        const std::optional<std::uint32_t> value = reader.Card32();
+        if (!value) return {};
+        integers[*name] = static_cast<std::int32_t>(*value);
+        break;
+      }
+      case SettingType::String: {
+        const std::optional<std::uint32_t> length = reader.Card32();
+        if (!length || !reader.PaddedString(*length)) return {};
+        break;
+      }
+      case SettingType::Colour:
+        if (!reader.Skip(8)) return {};  // red, blue, green, alpha: 16 bits each
+        break;
+      default:
+        return {};
+    }
+  }
+  return integers;
+}
+
+DoubleClickLimits DoubleClickLimitsFrom(const std::map<std::string, std::int32_t>& settings,
+                                        DoubleClickLimits fallback) {
+  DoubleClickLimits limits = fallback;
+  if (const auto time = settings.find("Net/DoubleClickTime"); time != settings.end() && time->second > 0) {
+    limits.milliseconds = static_cast<std::uint32_t>(time->second);
+  }
+  if (const auto distance = settings.find("Net/DoubleClickDistance");
+      distance != settings.end() && distance->second >= 0) {
+    limits.distance = distance->second;
+  }
+  return limits;
+}
+
+std::optional<double> ResourceDpi(std::string_view resources) {
+  // Asked of Xlib's own resource manager as Xft asks it: Xft.dpi, which an entry of exactly that
+  // name answers before one that reaches it through a loose binding, the later of two alike.
+  XrmInitialize();
+  const std::string text(resources);
+  XrmDatabase database = XrmGetStringDatabase(text.c_str());
+  if (database == nullptr) return std::nullopt;
+  char* type = nullptr;
+  XrmValue value = {};
+  std::optional<double> dpi;
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+    dpi = PositiveNumber(std::string_view(value.addr, value.size > 0 ? value.size - 1 : 0));
+  }
+  XrmDestroyDatabase(database);
+  return dpi;
+}
+
+double DesktopDeviceScale(std::optional<std::string_view> gdk_scale,
+                          const std::map<std::string, std::int32_t>& settings, std::string_view resources) {
+  if (gdk_scale) {
+    if (const std::optional<double> scale = PositiveNumber(*gdk_scale)) return *scale;
+  }
+  if (const auto factor = settings.find("Gdk/WindowScalingFactor"); factor != settings.end() && factor->second > 0) {
+    return factor->second;
+  }
+  if (const auto dpi = settings.find("Xft/DPI"); dpi != settings.end() && dpi->second > 0) {
+    return dpi->second / kXSettingsDpiUnit / kUnscaledDpi;
+  }
+  if (const std::optional<double> dpi = ResourceDpi(resources)) return *dpi / kUnscaledDpi;
+  return 1.0;
+}
+
+}  // namespace twilk
+
+namespace twilk {
+
+std::vector<std::uint8_t> XSettingsOf(Display* display, int screen) {
+  std::vector<std::uint8_t> settings;
+  const std::string selection_name = "_XSETTINGS_S" + std::to_string(screen);
+  // The owner may go away between the requests, or never have been there: no settings then, never
+  // an error, since the defaults serve as well.
+  XErrorTrap trap(display);
+  const Atom selection = XInternAtom(display, selection_name.c_str(), True);
+  const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", True);
+  if (selection == None || property == None) return settings;
+  const Window owner = XGetSelectionOwner(display, selection);
+  if (owner == None) return settings;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  // Settings daemons publish a few kilobytes; a megabyte is plenty and bounds what is read.
+  if (XGetWindowProperty(display, owner, property, 0, 1L << 18, False, property, &type, &format, &items, &left,
+                         &data) == Success &&
+      type == property && format == 8 && data != nullptr) {
+    settings.assign(data, data + items);
+  }
+  if (data != nullptr) XFree(data);
+  if (trap.Error() != Success) return {};
+  return settings;
+}
+
+double DisplayDeviceScale(Display* display) {
+  const char* gdk_scale = std::getenv("GDK_SCALE");
+  // Xlib read the resource database's property as the connection opened.
+  const char* resources = XResourceManagerString(display);
+  return DesktopDeviceScale(gdk_scale != nullptr ? std::optional<std::string_view>(gdk_scale) : std::nullopt,
+                            ParseXSettingsIntegers(XSettingsOf(display, DefaultScreen(display))),
+                            resources != nullptr ? resources : "");
+}
+
+}  // namespace twilk
