@@ -23,6 +23,8 @@ X11EventTranslator::X11EventTranslator(Display* display, Window window, SizeInpu
       wm_protocols_(XInternAtom(display, "WM_PROTOCOLS", False)),
       wm_delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
       net_wm_ping_(XInternAtom(display, "_NET_WM_PING", False)),
+      net_wm_state_(XInternAtom(display, "_NET_WM_STATE", False)),
+      net_wm_state_hidden_(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False)),
       size_(size) {}
 
 void X11EventTranslator::Translate(XEvent& event, std::deque<RawInput>& inputs) {
@@ -51,14 +53,15 @@ void X11EventTranslator::Translate(XEvent& event, std::deque<RawInput>& inputs) 
       return inputs.push_back(size);
     }
     case UnmapNotify:
-      // A minimised window has no client area.
-      if (minimised_) return;
-      minimised_ = true;
-      return inputs.push_back(SizeInput{0, 0});
+      unmapped_ = true;
+      return Minimise(unmapped_ || hidden_, inputs);
     case MapNotify:
-      if (!minimised_) return;
-      minimised_ = false;
-      return inputs.push_back(size_);
+      unmapped_ = false;
+      return Minimise(unmapped_ || hidden_, inputs);
+    case PropertyNotify:
+      if (event.xproperty.atom != net_wm_state_) return;
+      hidden_ = MarkedHidden();
+      return Minimise(unmapped_ || hidden_, inputs);
     case KeyPress:
     case KeyRelease:
       return inputs.push_back(KeyOf(event.xkey));
@@ -78,6 +81,31 @@ void X11EventTranslator::Translate(XEvent& event, std::deque<RawInput>& inputs) 
     default:
       return;
   }
+}
+
+void X11EventTranslator::Minimise(bool minimised, std::deque<RawInput>& inputs) {
+  if (minimised == minimised_) return;
+  minimised_ = minimised;
+  // A minimised window has no client area; restored, it has the size the events had reached.
+  inputs.push_back(minimised ? SizeInput{0, 0} : size_);
+}
+
+bool X11EventTranslator::MarkedHidden() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  bool hidden = false;
+  // A property that cannot be read marks nothing.
+  if (XGetWindowProperty(display_, window_, net_wm_state_, 0, 64, False, XA_ATOM, &type, &format, &count, &left,
+                         &data) == Success &&
+      type == XA_ATOM && format == 32 && data != nullptr) {
+    const auto* states = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) hidden = hidden || states[i] == net_wm_state_hidden_;
+  }
+  if (data != nullptr) XFree(data);
+  return hidden;
 }
 
 void X11EventTranslator::OnClientMessage(XClientMessageEvent& message, std::deque<RawInput>& inputs) {

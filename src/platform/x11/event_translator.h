@@ -9,6 +9,8 @@
 //   ConfigureNotify of a new size               SizeInput, in order (kept back while minimised)
 //   UnmapNotify (iconified)                     SizeInput 0 x 0
 //   MapNotify after that                        SizeInput of the size the events had reached
+//   PropertyNotify of _NET_WM_STATE: HIDDEN     as UnmapNotify and MapNotify (a compositing window
+//     set, then cleared                           manager keeps a minimised window mapped)
 //   KeyPress / KeyRelease                       KeyInput: Return and KP_Enter are Enter, space is
 //                                                 Space; Control, Mod1 or Mod4 held is with_command
 //   FocusOut (not a grab's, not to a child)     CancelInput
@@ -34,14 +36,20 @@ class X11EventTranslator {
 
  private:
   void OnClientMessage(XClientMessageEvent& message, std::deque<RawInput>& inputs);
+  void Minimise(bool minimised, std::deque<RawInput>& inputs);
+  bool MarkedHidden();
 
   Display* display_;
   Window window_;
   Atom wm_protocols_;
   Atom wm_delete_window_;
   Atom net_wm_ping_;
+  Atom net_wm_state_;
+  Atom net_wm_state_hidden_;
   SizeInput size_;  // as of the event being translated
   bool minimised_ = false;
+  bool unmapped_ = false;
+  bool hidden_ = false;
 };
 
 }  // namespace twilk

@@ -142,7 +142,7 @@ Result<X11WindowParts> CreateX11Window(Display* display, const FormDescription& 
   attributes.bit_gravity = NorthWestGravity;
   attributes.border_pixel = 0;
   attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                          KeyReleaseMask | FocusChangeMask | LeaveWindowMask;
+                          KeyReleaseMask | FocusChangeMask | LeaveWindowMask | PropertyChangeMask;
   if (visual.visual != DefaultVisual(display, screen)) {
     parts.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     attributes.colormap = parts.colormap;

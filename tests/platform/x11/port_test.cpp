@@ -234,6 +234,18 @@ EventMaker Protocol(const char* name) {
   };
 }
 
+// The window manager marking the window hidden or not (as a compositing one minimises), told to the
+// port by the server's PropertyNotify; the event the case sends after it means nothing.
+EventMaker MarkHidden(bool hidden) {
+  return [=](Display* display, Window window) {
+    const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_HIDDEN", False),
+                           XInternAtom(display, "_NET_WM_STATE_ABOVE", False)};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hidden ? states : states + 1), hidden ? 2 : 1);
+    return Focus(FocusIn, NotifyNormal, NotifyNonlinear)(display, window);
+  };
+}
+
 struct EventCase {
   const char* name;
   std::vector<EventMaker> events;
@@ -247,21 +259,22 @@ constexpr int kSentinel = 31999;
 
 TEST_P(X11EventTableTest, EachEventBecomesItsInputs) {
   ASSERT_NO_FATAL_FAILURE(Open());
+  // Each event is read before the next is made, as a window manager's changes come one by one.
+  std::vector<std::string> inputs;
   for (const EventMaker& make : GetParam().events) {
     XEvent event = make(peer_->display, port_->window());
     // An empty mask sends it to the window's creator, the port, as the server's own would go.
     ASSERT_NE(XSendEvent(peer_->display, port_->window(), False, 0, &event), 0);
-  }
-  XEvent sentinel = ExposeOf(kSentinel, 0, 1, 1)(peer_->display, port_->window());
-  ASSERT_NE(XSendEvent(peer_->display, port_->window(), False, 0, &sentinel), 0);
-  XFlush(peer_->display);
-
-  std::vector<std::string> inputs;
-  for (;;) {
-    const auto input = port_->NextInput();
-    ASSERT_TRUE(input.ok()) << input.error().description;
-    if (const auto* expose = std::get_if<ExposeInput>(&input.value()); expose != nullptr && expose->area.x == kSentinel) break;
-    inputs.push_back(Describe(input.value()));
+    XEvent sentinel = ExposeOf(kSentinel, 0, 1, 1)(peer_->display, port_->window());
+    ASSERT_NE(XSendEvent(peer_->display, port_->window(), False, 0, &sentinel), 0);
+    XFlush(peer_->display);
+    for (;;) {
+      const auto input = port_->NextInput();
+      ASSERT_TRUE(input.ok()) << input.error().description;
+      const auto* expose = std::get_if<ExposeInput>(&input.value());
+      if (expose != nullptr && expose->area.x == kSentinel) break;
+      inputs.push_back(Describe(input.value()));
+    }
   }
   EXPECT_EQ(inputs, GetParam().inputs);
 }
@@ -286,6 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"MinimisedAndRestored",
                   {Structure(UnmapNotify), Configure(70, 80), Structure(MapNotify)},
                   {"size 0x0", "size 70x80"}},
+        EventCase{"HiddenByACompositingWindowManager",
+                  {MarkHidden(true), Configure(70, 80), MarkHidden(false), MarkHidden(false)},
+                  {"size 0x0", "size 70x80"}},
+        EventCase{"HiddenAndUnmappedRestoredOnlyByBoth",
+                  {Structure(UnmapNotify), MarkHidden(true), Structure(MapNotify), MarkHidden(false)},
+                  {"size 0x0", "size 40x30"}},
         EventCase{"AMapNotMinimisedIsNoSize", {Structure(MapNotify)}, {}},
         EventCase{"EnterAndSpace",
                   {KeyOf(KeyPress, XK_Return, 0), KeyOf(KeyRelease, XK_Return, 0), KeyOf(KeyPress, XK_KP_Enter, 0),
@@ -321,6 +340,7 @@ TEST_F(X11PortTest, APingIsAnsweredToTheRootWindow) {
   ASSERT_TRUE(input.ok());
   ASSERT_TRUE(std::holds_alternative<ExposeInput>(input.value()));
 
+  XSync(port_->display(), False);  // the answer has reached the server
   XSync(peer_->display, False);
   int answers = 0;
   while (XPending(peer_->display) > 0) {
