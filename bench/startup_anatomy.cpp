@@ -1,5 +1,5 @@
 // twilk_startup_anatomy: where the time from process start to the first frame goes. It opens the
-// form exactly as twilk does (the forms loop's own set-up on the SDL port) with a stopwatch between
+// form exactly as twilk does (the forms loop's own set-up on the X11 port) with a stopwatch between
 // the loop and the port, and prints how long each of the port's steps took as one JSON object. Run
 // it as a fresh process each time: the first time in a process is what start-up pays.
 //
@@ -7,7 +7,6 @@
 //
 // SPAWN_NS is std::chrono::steady_clock's count just before the process was started; with it the
 // dynamic loader's share (start to main) is printed too.
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,9 +16,8 @@
 
 #include "app/vestran.h"
 #include "forms/form_loop.h"
-#include "platform/linux/resources.h"
-#include "platform/sdl/fatal_box.h"
-#include "platform/sdl/port.h"
+#include "platform/platform.h"
+#include "platform/x11/port.h"
 
 namespace {
 
@@ -52,7 +50,7 @@ class Stopwatch {
   std::exit(1);
 }
 
-// The Linux resources, with a lap of the stopwatch after each step the loop asks of them.
+// The resources, with a lap of the stopwatch after each step the loop asks of them.
 class TimedResources final : public twilk::Resources {
  public:
   TimedResources(twilk::Resources& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
@@ -73,7 +71,7 @@ class TimedResources final : public twilk::Resources {
   Stopwatch* watch_;
 };
 
-// The SDL port, with a lap of the stopwatch after each step the loop asks of it.
+// The X11 port, with a lap of the stopwatch after each step the loop asks of it.
 class TimedPort final : public twilk::Port {
  public:
   TimedPort(twilk::Port& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
@@ -106,10 +104,9 @@ class TimedPort final : public twilk::Port {
 int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
-  MessageBoxReporter reporter;
-  LinuxResources resources;
-  SdlPort port(reporter);
-  TimedResources timed_resources(resources, watch);
+  const std::unique_ptr<Resources> resources = OpenResources();
+  X11Port port;
+  TimedResources timed_resources(*resources, watch);
   TimedPort timed(port, watch);
   auto loop = FormLoop::Open(VestranDescription(), timed_resources, timed);
   if (!loop.ok()) Fail("opening the form", loop.error().description);
@@ -128,6 +125,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   loop.value().reset();
-  SDL_Quit();
   return 0;
 }

@@ -1,13 +1,12 @@
 // Presenting in a real window, on the X display in $DISPLAY (scripts/bench.sh starts an Xvfb):
-// an SDL window set up as the program's is (plain framebuffer, no acceleration), the program's
-// RasterSurface presenting through the SDL platform's WindowPresenter.
+// the program's window as the X11 port opens it, the program's RasterSurface presenting through
+// the port (MIT-SHM).
 //
 //   BM_PresentRing/R   draws a ring of radius R into the surface and presents the rectangles it
 //                      changed, as one cycle of a run does (radius 660 is the last ring drawn at
 //                      the window's size and lies wholly outside the client area).
 //   BM_RunWindow       whole OnClick runs presenting in the window, split by the timing decorator
 //                      into the pause and everything else, against 199,999 precise clock reads.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,52 +14,59 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/window_presenter.h"
+#include "app/vestran.h"
+#include "forms/ico_decoder.h"
 #include "support/fixtures.h"
 #include "support/run_measure.h"
 #include "support/x_round_trip.h"
+#include "platform/x11/port.h"
 
 namespace twilk::bench {
 namespace {
 
-class Window {
+// The program's window as the port opens it, shown through the port's presenter.
+class Window final : public DamageSink {
  public:
   explicit Window(const Scene& scene) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open the display");  // set up by main
-    window_ = SDL_CreateWindow("twilk window bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, scene.width(),
-                               scene.height(), SDL_WINDOW_RESIZABLE);
-    if (window_ == nullptr) Fail("cannot create the window");
-    Pump();
+    const FormDescription description = VestranDescription();
+    auto icon = DecodeIco(description.icon);
+    if (!icon.ok()) Fail("cannot decode the icon", icon.error().description);
+    auto opened = port_.OpenWindow(description, 1, icon.value());
+    if (!opened.ok()) Fail("cannot open the window", opened.error().description);
+    (void)scene;
   }
-  ~Window() {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  Display* display() const { return port_.display(); }
+  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
+    return port_.Present(pixels, rects);
   }
-  SDL_Window* get() const { return window_; }
-  // Lets SDL take the window's events (exposure, mapping) so that none queue up meanwhile.
-  static void Pump() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+  Status PresentAll(const PixelBuffer& pixels) {
+    const Rect all = pixels.Bounds();
+    return Present(pixels, std::span<const Rect>(&all, 1));
+  }
+  // Takes the window's events (exposure, mapping) so that none queue up meanwhile.
+  void Pump() {
+    while (XPending(port_.display()) > 0) {
+      XEvent event;
+      XNextEvent(port_.display(), &event);
     }
   }
 
  private:
-  [[noreturn]] static void Fail(const char* what) {
-    std::fprintf(stderr, "window bench: %s: %s\n", what, SDL_GetError());
+  [[noreturn]] static void Fail(const char* what, const std::string& why) {
+    std::fprintf(stderr, "window bench: %s: %s\n", what, why.c_str());
     std::exit(1);
   }
-  SDL_Window* window_ = nullptr;
+  X11Port port_;
 };
 
 // The program's surface in a window, shown whole once as the form shows it.
 struct Shown {
-  explicit Shown(Scene& scene) : window(scene), surface(scene.NewSurface(nullptr)), presenter(window.get()) {
+  explicit Shown(Scene& scene) : presenter(scene), surface(scene.NewSurface(nullptr)) {
     surface->SetDamageSink(&presenter);
     Check(presenter.PresentAll(surface->pixels()), "presenting the whole window");
   }
-  Window window;
+  Window presenter;
   Surface surface;
-  WindowPresenter presenter;
 };
 
 // Counts what a presenter is given, and passes it on.
@@ -99,16 +105,11 @@ void BM_PresentRing(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentRing)->Arg(2)->Arg(360)->Arg(660)->Unit(benchmark::kMicrosecond);
 
-// One request answered by the X server and waited for: what every present ends with, since SDL
-// synchronises with the server after uploading the rectangles.
+// One request answered by the X server and waited for.
 void BM_XRoundTrip(benchmark::State& state) {
   Scene scene;
   Window window(scene);
-  XConnection x(window.get());
-  if (!x.ok()) {
-    state.SkipWithError("not an X11 window");
-    return;
-  }
+  XConnection x(window.display());
   for (auto _ : state) x.RoundTrip();
 }
 BENCHMARK(BM_XRoundTrip)->Unit(benchmark::kMicrosecond);
@@ -123,7 +124,7 @@ void BM_RunWindow(benchmark::State& state) {
     auto shown = std::make_unique<Shown>(scene);
     CountingSink counting(shown->presenter);
     shown->surface->SetDamageSink(&counting);
-    Window::Pump();
+    shown->presenter.Pump();
     state.ResumeTiming();
     figures = MeasureRun(*shown->surface);
     state.PauseTiming();
@@ -141,20 +142,10 @@ BENCHMARK(BM_RunWindow)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillise
 }  // namespace
 }  // namespace twilk::bench
 
-// SDL's video is set up once for the whole process, and each window's set-up only counts a user
-// of it: taking the X11 driver down and up again between benchmarks failed now and then on an X
-// server that had seen many clients ("x11 not available"), which no program does.
 int main(int argc, char** argv) {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "window bench: cannot open the display: %s\n", SDL_GetError());
-    return 1;
-  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return 0;
 }

@@ -43,7 +43,7 @@
 
 #include "app/vestran.h"
 #include "platform/platform.h"
-#include "platform/sdl/x11/xlib.h"
+#include "platform/x11/xlib.h"
 
 extern char** environ;
 

@@ -34,8 +34,9 @@ for _ in $(seq 100); do
 done
 [[ -s "$results/display" ]] || { echo "bench: Xvfb did not start; see $results/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$results/display")"
-# A desktop session has a session bus, which SDL connects to as it starts; without one, libdbus
-# would launch a bus of its own for each start, which no user's start-up pays.
+# A desktop session has a session bus, which a library the program loads may connect to as it
+# starts; without one, libdbus would launch a bus of its own for each start, which no user's
+# start-up pays.
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
   DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$results/dbus.pid")
   export DBUS_SESSION_BUS_ADDRESS
@@ -58,9 +59,7 @@ note_load "the real program on $DISPLAY"
   -- "$build/src/twilk" >"$results/window.json"
 
 note_load "presenting in a window on $DISPLAY"
-# The window bench measures X11 presenting: SDL is told so, rather than probing for Wayland first
-# in each repetition (a repetition that came up without an X11 window would abort the statistics).
-SDL_VIDEODRIVER=x11 "$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
+"$build/bench/twilk_window_bench" "${gbench[@]}" --benchmark_out="$results/window_bench.json" \
   --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 note_load "one operation at a time"

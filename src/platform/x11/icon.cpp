@@ -1,11 +1,11 @@
 // _NET_WM_ICON, written from the decoded icon's images.
-#include "platform/sdl/x11/icon.h"
+#include "platform/x11/icon.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <vector>
 
-#include "platform/sdl/x11/xlib.h"
+#include "platform/x11/xlib.h"
 
 namespace twilk {
 

@@ -9,8 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/click_tracker.h"
+
+typedef struct _XDisplay Display;
 
 namespace twilk {
 
@@ -37,5 +40,12 @@ std::optional<double> ResourceDpi(std::string_view resources);
 // per inch) from the XSETTINGS, else Xft.dpi from the resource database. 1 where none does.
 double DesktopDeviceScale(std::optional<std::string_view> gdk_scale,
                           const std::map<std::string, std::int32_t>& settings, std::string_view resources);
+
+// The raw XSETTINGS property of `screen`; empty where no settings daemon runs.
+std::vector<std::uint8_t> XSettingsOf(Display* display, int screen);
+
+// DesktopDeviceScale as the display says it: GDK_SCALE, the XSETTINGS of the default screen and
+// the resource database the connection read as it opened.
+double DisplayDeviceScale(Display* display);
 
 }  // namespace twilk

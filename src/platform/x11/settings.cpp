@@ -1,15 +1,19 @@
-// Reading the XSETTINGS property's bytes, and Xft.dpi from the resource database.
-#include "platform/sdl/x11/settings.h"
+// The desktop's settings: the XSETTINGS property's bytes, the resource database's Xft.dpi, and
+// both read from the display.
+#include "platform/x11/settings.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 
-#include "platform/sdl/x11/xlib.h"
+#include "platform/x11/error_trap.h"
+#include "platform/x11/xlib.h"
 
 namespace twilk {
 namespace {
@@ -170,6 +174,46 @@ double DesktopDeviceScale(std::optional<std::string_view> gdk_scale,
   }
   if (const std::optional<double> dpi = ResourceDpi(resources)) return *dpi / kUnscaledDpi;
   return 1.0;
+}
+
+}  // namespace twilk
+
+namespace twilk {
+
+std::vector<std::uint8_t> XSettingsOf(Display* display, int screen) {
+  std::vector<std::uint8_t> settings;
+  const std::string selection_name = "_XSETTINGS_S" + std::to_string(screen);
+  // The owner may go away between the requests, or never have been there: no settings then, never
+  // an error, since the defaults serve as well.
+  XErrorTrap trap(display);
+  const Atom selection = XInternAtom(display, selection_name.c_str(), True);
+  const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", True);
+  if (selection == None || property == None) return settings;
+  const Window owner = XGetSelectionOwner(display, selection);
+  if (owner == None) return settings;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  // Settings daemons publish a few kilobytes; a megabyte is plenty and bounds what is read.
+  if (XGetWindowProperty(display, owner, property, 0, 1L << 18, False, property, &type, &format, &items, &left,
+                         &data) == Success &&
+      type == property && format == 8 && data != nullptr) {
+    settings.assign(data, data + items);
+  }
+  if (data != nullptr) XFree(data);
+  if (trap.Error() != Success) return {};
+  return settings;
+}
+
+double DisplayDeviceScale(Display* display) {
+  const char* gdk_scale = std::getenv("GDK_SCALE");
+  // Xlib read the resource database's property as the connection opened.
+  const char* resources = XResourceManagerString(display);
+  return DesktopDeviceScale(gdk_scale != nullptr ? std::optional<std::string_view>(gdk_scale) : std::nullopt,
+                            ParseXSettingsIntegers(XSettingsOf(display, DefaultScreen(display))),
+                            resources != nullptr ? resources : "");
 }
 
 }  // namespace twilk

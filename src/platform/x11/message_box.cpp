@@ -1,5 +1,5 @@
 // The fatal-error box on X11: its window, its drawing, and the few events that close it.
-#include "platform/sdl/x11/message_box.h"
+#include "platform/x11/message_box.h"
 
 #include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/x11/error_trap.h"
-#include "platform/sdl/x11/icon.h"
-#include "platform/sdl/x11/message_box_layout.h"
-#include "platform/sdl/x11/xlib.h"
+#include "platform/x11/error_trap.h"
+#include "platform/x11/icon.h"
+#include "platform/x11/message_box_layout.h"
+#include "platform/x11/xlib.h"
 
 namespace twilk {
 namespace {

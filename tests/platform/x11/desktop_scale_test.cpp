@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/x11/settings.h"
+#include "platform/x11/settings.h"
 // Xlib's macros after the program's own headers.
-#include "platform/sdl/x11/icon.h"
+#include "platform/x11/icon.h"
 
 namespace twilk {
 namespace {

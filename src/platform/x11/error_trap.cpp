@@ -1,8 +1,7 @@
-// The process's X error handlers: the program-wide one, and the traps that stand in for it.
-#include "platform/sdl/x11/error_trap.h"
+// The traps that stand in for the process's X error handler around requests that may fail.
+#include "platform/x11/error_trap.h"
 
-#include "platform/sdl/x11/window.h"
-#include "platform/sdl/x11/xlib.h"
+#include "platform/x11/xlib.h"
 
 namespace twilk {
 
@@ -16,14 +15,6 @@ struct XErrorScope {
 namespace {
 
 XErrorScope* innermost_trap = nullptr;
-XErrorHandler xlib_handler = nullptr;
-
-int ToleratingWakeUps(Display* display, XErrorEvent* event) {
-  // SDL sends its wake-up on a connection of its own, which can reach the server after the
-  // window it names was destroyed on the main one: harmless once the window is closing.
-  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
-  return xlib_handler != nullptr ? xlib_handler(display, event) : 0;
-}
 
 int NoteInTrap(Display* display, XErrorEvent* event) {
   for (XErrorScope* trap = innermost_trap; trap != nullptr; trap = trap->outer) {
@@ -39,14 +30,9 @@ int NoteInTrap(Display* display, XErrorEvent* event) {
 
 }  // namespace
 
-void TolerateWakeUpsAfterClose() {
-  const XErrorHandler previous = XSetErrorHandler(ToleratingWakeUps);
-  if (previous != ToleratingWakeUps) xlib_handler = previous;
-}
-
-XErrorTrap::XErrorTrap(Display* display) {
+XErrorTrap::XErrorTrap(Display* display) : scope_(new XErrorScope{display, nullptr, innermost_trap}) {
   XSync(display, False);  // errors of earlier requests are not the scope's
-  scope_ = std::make_unique<XErrorScope>(XErrorScope{display, XSetErrorHandler(NoteInTrap), innermost_trap});
+  scope_->previous = XSetErrorHandler(NoteInTrap);
   innermost_trap = scope_.get();
 }
 

@@ -6,11 +6,12 @@
 // so this header goes after the program's own headers, whose names they would otherwise replace.
 #pragma once
 
-#include <SDL_syswm.h>  // brings in Xlib itself where SDL was built for X11
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #undef Status

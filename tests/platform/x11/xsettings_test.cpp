@@ -1,6 +1,6 @@
 // The XSETTINGS property: blobs written as settings daemons write them, in both byte orders, and
 // blobs cut short or spoilt.
-#include "platform/sdl/x11/settings.h"
+#include "platform/x11/settings.h"
 
 #include <gtest/gtest.h>
 
