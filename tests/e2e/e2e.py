@@ -227,6 +227,44 @@ class EndToEndTest(SessionTest):
             runs = twilk.runs_since(before, 600, expected=max(expected, 1))
             check(runs == expected, f"a click at device {x},{y} of the 1201 x 901 window made {runs:g} runs at 600 px")
 
+    @on_desktop(width=2400, height=1700)
+    def test_strip(self):
+        """At scales 2 and 3, a window of 1001 x 701 device pixels holds whole blocks and a strip
+        past the last of them, less than a block wide: the strip is the window's yellow back colour
+        before a click, after a run and after an expose of the strip alone, and a click on it starts
+        nothing."""
+        desktop = self.desktop
+        yellow = (255, 255, 0)
+        device = (1001, 701)
+        for scale in (2, 3):
+            pixels = (device[0] // scale, device[1] // scale)
+            twilk = self.start({"GDK_SCALE": str(scale)})
+            desktop.xdotool("windowmove", twilk.window, 0, 0)
+            poll("the window to move", lambda: desktop.x.geometry(twilk.window)[:2] == (0, 0), 10)
+            desktop.size_window(twilk.window, *device)
+            twilk.wait_idle()
+            strip = [(x, y) for y in range(device[1]) for x in range(pixels[0] * scale, device[0])] + \
+                    [(x, y) for y in range(pixels[1] * scale, device[1]) for x in range(pixels[0] * scale)]
+
+            def strip_is_yellow(when):
+                shot = twilk.screenshot()
+                other = [p for p in strip if shot.pixel(*p) != yellow]
+                check(not other, f"at scale {scale}, {when}, the strip is not the back colour at {other[:5]}")
+            strip_is_yellow("before a click")
+            before = twilk.reads()
+            twilk.click(device[0] // 2, device[1] // 2)
+            runs = twilk.runs_since(before, pixels[0])
+            check(runs == 1, f"at scale {scale}, a click in the middle made {runs:g} runs at {pixels[0]} px")
+            strip_is_yellow("after a run")
+            desktop.x.destroy(desktop.x.cover(pixels[0] * scale, 0, device[0] - pixels[0] * scale, device[1]))
+            twilk.wait_idle()
+            strip_is_yellow("after an expose of the strip alone")
+            before = twilk.reads()
+            twilk.click(device[0] - 1, device[1] // 2)
+            runs = twilk.runs_since(before, pixels[0], expected=1)
+            check(runs == 0, f"at scale {scale}, a click on the strip made {runs:g} runs")
+            twilk.stop()
+
     def test_scenarios(self):
         """What every platform's program must do (twilk_tests/scenarios.py), here."""
         skipped = scenarios.run_all(self.scenario_driver)
