@@ -30,6 +30,8 @@ void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32
                     int32_t) {}
 void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void OutputDone(void*, wl_output*) {}
+void OutputName(void*, wl_output*, const char*) {}
+void OutputDescription(void*, wl_output*, const char*) {}
 void OutputScale(void* data, wl_output* output, int32_t factor) {
   auto* outputs = static_cast<std::vector<WaylandOutput>*>(data);
   for (WaylandOutput& known : *outputs) {
@@ -37,7 +39,8 @@ void OutputScale(void* data, wl_output* output, int32_t factor) {
   }
 }
 const wl_output_listener kOutputListener = {
-    .geometry = OutputGeometry, .mode = OutputMode, .done = OutputDone, .scale = OutputScale};
+    .geometry = OutputGeometry, .mode = OutputMode, .done = OutputDone, .scale = OutputScale,
+                                          .name = OutputName, .description = OutputDescription};
 
 }  // namespace
 

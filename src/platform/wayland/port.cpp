@@ -131,11 +131,13 @@ void WaylandPort::ScaleChanged(double scale) {
 }
 
 void WaylandPort::Button(bool pressed, bool primary, std::uint32_t time, double x, double y) {
-  pending_.push_back(PointerInput{.pressed = pressed,
-                                  .button = primary ? PointerButton::Primary : PointerButton::Other,
-                                  .time = time,
-                                  .x = static_cast<int>(std::floor(x * scale_)),
-                                  .y = static_cast<int>(std::floor(y * scale_))});
+  PointerInput input;
+  input.pressed = pressed;
+  input.button = primary ? PointerButton::Primary : PointerButton::Other;
+  input.time = time;
+  input.x = static_cast<int>(std::floor(x * scale_));
+  input.y = static_cast<int>(std::floor(y * scale_));
+  pending_.push_back(input);
 }
 
 void WaylandPort::PointerLost() { pending_.push_back(CancelInput{}); }

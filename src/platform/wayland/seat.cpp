@@ -16,7 +16,8 @@ const wl_pointer_listener WaylandSeat::kPointerListener = {.enter = PointerEnter
                                                            .frame = PointerFrame,
                                                            .axis_source = PointerAxisSource,
                                                            .axis_stop = PointerAxisStop,
-                                                           .axis_discrete = PointerAxisDiscrete};
+                                                           .axis_discrete = PointerAxisDiscrete,
+                                                           .axis_value120 = PointerAxisValue120};
 const wl_keyboard_listener WaylandSeat::kKeyboardListener = {.keymap = Keymap,
                                                              .enter = KeyboardEnter,
                                                              .leave = KeyboardLeave,

@@ -49,6 +49,7 @@ class WaylandSeat {
   static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
   static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
   static void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
   static void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size);
   static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*);
   static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface);

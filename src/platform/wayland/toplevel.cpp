@@ -37,11 +37,20 @@ struct LibdecorGlue {
 };
 
 namespace {
-libdecor_interface kLibdecorInterface = {.error = LibdecorGlue::Error};
-libdecor_frame_interface kFrameInterface = {.configure = LibdecorGlue::Configure,
-                                            .close = LibdecorGlue::Close,
-                                            .commit = LibdecorGlue::Commit,
-                                            .dismiss_popup = LibdecorGlue::DismissPopup};
+// libdecor's interfaces end in reserved slots, left empty.
+libdecor_interface kLibdecorInterface = [] {
+  libdecor_interface callbacks{};
+  callbacks.error = LibdecorGlue::Error;
+  return callbacks;
+}();
+libdecor_frame_interface kFrameInterface = [] {
+  libdecor_frame_interface callbacks{};
+  callbacks.configure = LibdecorGlue::Configure;
+  callbacks.close = LibdecorGlue::Close;
+  callbacks.commit = LibdecorGlue::Commit;
+  callbacks.dismiss_popup = LibdecorGlue::DismissPopup;
+  return callbacks;
+}();
 }  // namespace
 
 Result<std::unique_ptr<WaylandToplevel>> WaylandToplevel::Open(WaylandDisplay& display, ToplevelEvents& events,
@@ -81,7 +90,10 @@ Status WaylandToplevel::StartXdg(const ToplevelLook& look, const WaylandToplevel
   xdg_surface_add_listener(xdg_surface_, &surface_listener, this);
   xdg_toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
   if (xdg_toplevel_ == nullptr) return display_->Failure("making the window's xdg_toplevel");
-  static const xdg_toplevel_listener toplevel_listener = {.configure = ToplevelConfigure, .close = ToplevelClose};
+  static const xdg_toplevel_listener toplevel_listener = {.configure = ToplevelConfigure,
+                                                         .close = ToplevelClose,
+                                                         .configure_bounds = ToplevelBounds,
+                                                         .wm_capabilities = ToplevelCapabilities};
   xdg_toplevel_add_listener(xdg_toplevel_, &toplevel_listener, this);
   xdg_toplevel_set_title(xdg_toplevel_, look.title.c_str());
   xdg_toplevel_set_app_id(xdg_toplevel_, look.app_id.c_str());

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/wayland/display.h"
+#include "surface/pixel_buffer.h"
 #include "surface/status.h"
 
 struct libdecor;
@@ -73,6 +74,8 @@ class WaylandToplevel {
   static void XdgSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial);
   static void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*);
   static void ToplevelClose(void* data, xdg_toplevel*);
+  static void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+  static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
   static void DecorationConfigure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
   friend struct LibdecorGlue;
 

@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""twilk-wayland on real compositors from Debian, headless, each started for one test in a runtime
+directory of its own and gone after it: sway (wlroots) at output scales 1, 2 and 3, and weston,
+which offers no server-side decorations, for libdecor's title bar.
+
+Usage: wayland.py TWILK_WAYLAND TWILK_RENDER VIRTUAL_POINTER [TEST ...]   (no TEST: all of them)
+
+The mouse is sway's cursor moved and pressed through swaymsg (a virtual pointer gives the headless
+seat a pointer to have), the keyboard wtype's virtual one, screenshots grim's. Runs are counted
+exactly by the program's clock reads; at a held clock a run shows what twilk-render draws.
+Exit status 77 when a compositor or tool the tests need is missing.
+"""
+
+import contextlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from twilk_tests import scenarios
+from twilk_tests.desktop import PATIENCE, Failure, Twilk, check, poll
+from twilk_tests.desktop_test import DesktopTest, main, no_fonts
+from twilk_tests.facts import APP_ID, TITLE, WIDTH, HEIGHT, run_reads
+from twilk_tests.image import decode_with_imagemagick, read_ppm
+
+# The time of day every clock read gives where a run is compared with twilk-render's.
+HELD_CLOCK = 43200
+# An output large enough for the window at every scale tried, in logical units.
+OUTPUT_SIZE = (1400, 1000)
+
+
+def missing(*tools):
+    return [tool for tool in tools if shutil.which(tool) is None]
+
+
+class Compositor:
+    """A compositor in a private XDG_RUNTIME_DIR; `env` is what a client of it runs in."""
+
+    def __init__(self, command, extra_env):
+        self._runtime = tempfile.mkdtemp(prefix="twilk-wayland-")
+        os.chmod(self._runtime, 0o700)
+        self._log = tempfile.TemporaryFile()
+        self.env = {key: value for key, value in os.environ.items()
+                    if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "WAYLAND_SOCKET")}
+        self.env["XDG_RUNTIME_DIR"] = self._runtime
+        self._helpers = []
+        self.process = subprocess.Popen(command, env={**self.env, **extra_env}, stdout=self._log,
+                                        stderr=self._log, cwd=self._runtime)
+        try:
+            socket = poll("the compositor's socket", self._socket, 30)
+        except Failure:
+            raise Failure(f"{command[0]} did not start: {self.log()}") from None
+        self.env["WAYLAND_DISPLAY"] = socket
+
+    def _socket(self):
+        check(self.process.poll() is None, f"the compositor ended at once: {self.log()}")
+        names = [name for name in os.listdir(self._runtime) if name.startswith("wayland-") and not name.endswith(".lock")]
+        return names[0] if names else None
+
+    def log(self):
+        self._log.seek(0)
+        return self._log.read().decode(errors="replace")[-3000:]
+
+    def helper(self, command, stdin=None):
+        """A client that lives as long as the compositor."""
+        process = subprocess.Popen(command, env=self.env, stdin=stdin, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        self._helpers.append(process)
+        return process
+
+    def stop(self):
+        for process in [*self._helpers, self.process]:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self._runtime, ignore_errors=True)
+
+
+class Sway(Compositor):
+    """sway on the headless backend with one output at `scale`, every window of the program
+    floating at its own size, no borders, a pointer and a keyboard."""
+
+    def __init__(self, scale, virtual_pointer):
+        config = tempfile.NamedTemporaryFile("w", prefix="twilk-sway-", suffix=".conf", delete=False)
+        width, height = OUTPUT_SIZE
+        config.write(f"output HEADLESS-1 resolution {width * scale}x{height * scale} scale {scale}\n"
+                     "default_border none\ndefault_floating_border none\n"
+                     f'for_window [app_id="{APP_ID}"] floating enable\n'
+                     "focus_follows_mouse no\n")
+        config.close()
+        self._config = config.name
+        self.scale = scale
+        try:
+            super().__init__(["sway", "--config", config.name],
+                             {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"})
+            self.env["SWAYSOCK"] = poll("sway's IPC socket", self._ipc_socket, 30)
+            pointer = self.helper([virtual_pointer], stdin=subprocess.PIPE)
+            check(pointer.stdout.readline().strip() == b"ready", "no virtual pointer")
+            # A keyboard held for the whole test, so that the window has one before any key is typed.
+            self.helper(["wtype", "-s", "3600000"])
+        except BaseException:
+            self.stop()
+            raise
+
+    def _ipc_socket(self):
+        names = [name for name in os.listdir(self.env["XDG_RUNTIME_DIR"]) if name.startswith("sway-ipc.")]
+        return os.path.join(self.env["XDG_RUNTIME_DIR"], names[0]) if names else None
+
+    def stop(self):
+        super().stop()
+        os.unlink(self._config)
+
+    def swaymsg(self, *args):
+        done = subprocess.run(["swaymsg", *map(str, args)], env=self.env, capture_output=True, text=True,
+                              timeout=PATIENCE)
+        check(done.returncode == 0, f"swaymsg {' '.join(map(str, args))}: {done.stdout}{done.stderr}")
+        return done.stdout
+
+    def windows(self):
+        """The program's windows (the window, then its error box), as sway's tree has them."""
+        found = []
+
+        def walk(node):
+            if node.get("app_id") == APP_ID and node.get("visible"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(json.loads(self.swaymsg("-t", "get_tree", "--raw")))
+        return found
+
+    def window(self):
+        """The program's one window's rectangle, in logical units, once it shows."""
+        def shown():
+            found = self.windows()
+            return found[0]["rect"] if len(found) == 1 and found[0]["rect"]["width"] > 0 else None
+        rect = poll("the twilk window", shown, 30)
+        return rect["x"], rect["y"], rect["width"], rect["height"]
+
+    def click(self, x, y, times=1):
+        self.swaymsg("seat", "-", "cursor", "set", x, y)
+        for _ in range(times):
+            self.swaymsg("seat", "-", "cursor", "press", "button1")
+            self.swaymsg("seat", "-", "cursor", "release", "button1")
+        # Out of the screenshots' way.
+        self.swaymsg("seat", "-", "cursor", "set", 0, 0)
+
+    def screenshot(self, x, y, width, height):
+        """The area in device pixels (grim shoots at the output's scale)."""
+        shot = subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", "-"], env=self.env,
+                              capture_output=True, timeout=PATIENCE)
+        check(shot.returncode == 0, f"grim: {shot.stderr.decode(errors='replace')}")
+        return read_ppm(shot.stdout)
+
+
+class WaylandDriver:
+    """The scenarios' driver (scenarios.py) for twilk-wayland on sway at scale 1."""
+
+    def __init__(self, executable, virtual_pointer):
+        self.executable = executable
+        self._virtual_pointer = virtual_pointer
+        self.twilk = None
+
+    def __enter__(self):
+        self._scratch = tempfile.TemporaryDirectory(prefix="twilk-scenario-")
+        self.sway = Sway(1, self._virtual_pointer)
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            if self.twilk:
+                self.twilk.stop()
+            self.sway.stop()
+        finally:
+            self._scratch.cleanup()
+
+    def start(self):
+        self.twilk = Twilk(self.sway, self.executable)
+        self.sway.window()
+        self.twilk.wait_idle()
+
+    def start_failing(self):
+        env, number = no_fonts(self._scratch.name)
+        self.twilk = Twilk(self.sway, self.executable, env)
+        return number
+
+    def mark(self):
+        return self.twilk.reads()
+
+    def run_started(self, mark):
+        self.twilk.wait_reads(mark + 1)
+
+    def running(self, mark, width):
+        return self.twilk.reads() - mark < run_reads(width)
+
+    def runs_since(self, mark, width, expected):
+        if self.twilk.exit is not None:
+            return (self.twilk.reads() - mark) / run_reads(width)
+        return self.twilk.runs_since(mark, width, expected)
+
+    def click(self, x, y):
+        left, top, _, _ = self.sway.window()
+        self.sway.click(left + x, top + y)
+
+    def double_click(self, x, y):
+        left, top, _, _ = self.sway.window()
+        self.sway.click(left + x, top + y, times=2)
+
+    def key(self, name, hold=0):
+        keysym = {"Enter": "Return", "Space": "space"}[name]
+        command = ["wtype", "-P", keysym, "-s", str(int(hold * 1000)), "-p", keysym] if hold else ["wtype", "-k", keysym]
+        subprocess.run(command, env=self.sway.env, check=True, timeout=PATIENCE)
+
+    def resize(self, width, height):
+        self.sway.swaymsg(f'[app_id="{APP_ID}"]', "resize", "set", "width", f"{width} px", "height", f"{height} px")
+        poll(f"the window at {width} x {height}", lambda: self.sway.window()[2:] == (width, height), 30)
+        self.twilk.wait_idle()
+
+    def expose(self):
+        raise scenarios.Unsupported("the compositor keeps the window's buffer: nothing is uncovered to draw again")
+
+    def shows_picture(self, patient=False):
+        raise scenarios.Unsupported("nothing is ever uncovered")
+
+    def request_close(self):
+        self.sway.swaymsg(f'[app_id="{APP_ID}"]', "kill")
+
+    def exit_status(self):
+        status, _ = self.twilk.wait_exit()
+        return status
+
+    def fatal_box(self):
+        poll("the error box", lambda: self.sway.windows(), 30)
+        # The box draws the message; the program wrote the same to stderr first.
+        return poll("the message on stderr", lambda: "Run-time error" in self.twilk.stderr() and self.twilk.stderr(), 30)
+
+    def dismiss_box(self):
+        # The box has the keyboard's focus as it shows.
+        subprocess.run(["wtype", "-k", "Return"], env=self.sway.env, check=True, timeout=PATIENCE)
+        status, _ = self.twilk.wait_exit()
+        return status
+
+
+class WaylandTest(DesktopTest):
+    render = None
+    virtual_pointer = None
+
+    def setUp(self):
+        absent = missing("sway", "swaymsg", "grim", "wtype")
+        if absent:
+            self.skipTest(f"not installed: {', '.join(absent)} (scripts/packages/test)")
+        self.twilk = None
+
+    def diagnostics(self):
+        return self.twilk.stderr() if self.twilk else ""
+
+    def test_scenarios(self):
+        skipped = scenarios.run_all(lambda: WaylandDriver(self.executable, self.virtual_pointer))
+        check(set(skipped) == {"expose"}, f"skipped: {skipped}")
+
+    def test_scales(self):
+        """At output scales 1, 2 and 3 a run at a held clock shows what twilk-render draws, each of
+        its pixels a whole scale x scale block of the screen."""
+        for scale in (1, 2, 3):
+            sway = Sway(scale, self.virtual_pointer)
+            try:
+                self.twilk = Twilk(sway, self.executable, {"TWILK_CLOCK_FIXED": str(HELD_CLOCK)})
+                left, top, width, height = sway.window()
+                check((width, height) == (WIDTH, HEIGHT),
+                      f"at scale {scale} the window opened at {width} x {height}, not {WIDTH} x {HEIGHT}")
+                self.twilk.wait_idle()
+                mark = self.twilk.reads()
+                sway.click(left + width // 2, top + height // 2)
+                runs = self.twilk.runs_since(mark, width)
+                check(runs == 1, f"at scale {scale} a click made {runs:g} runs")
+                shot = sway.screenshot(left, top, width, height)
+                check((shot.width, shot.height) == (width * scale, height * scale),
+                      f"at scale {scale} the window is {shot.width} x {shot.height} device pixels")
+                pixels, mixed = shot.shrunk(scale)
+                check(not mixed, f"at scale {scale}, {len(mixed)} blocks are not one colour, the first {mixed[:3]}")
+                expected = self.rendered(width, height)
+                differing = sum(pixels.rgb[i:i + 3] != expected.rgb[i:i + 3] for i in range(0, len(pixels.rgb), 3))
+                check(differing == 0, f"at scale {scale}, {differing} pixels differ from twilk-render's")
+                self.twilk.stop()
+                self.twilk = None
+            finally:
+                if self.twilk:
+                    self.twilk.stop()
+                sway.stop()
+
+    def rendered(self, width, height):
+        with tempfile.TemporaryDirectory(prefix="twilk-render-") as folder:
+            out = os.path.join(folder, "run.png")
+            subprocess.run([self.render, "--clock", str(HELD_CLOCK), "--size", f"{width}x{height}", "--out", out],
+                           check=True, capture_output=True, timeout=PATIENCE)
+            return decode_with_imagemagick(out)
+
+    def test_libdecor(self):
+        """weston offers no server-side decorations: libdecor's plugin draws the frame, and the
+        program opens, idles and closes there."""
+        if missing("weston"):
+            self.skipTest("weston is not installed (scripts/packages/test)")
+        weston = Compositor(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0",
+                             "--socket=wayland-twilk"], {})
+        try:
+            self.twilk = Twilk(weston, self.executable)
+            def plugin():
+                check(self.twilk.process.poll() is None, f"twilk ended: {self.twilk.stderr()}")
+                with open(f"/proc/{self.twilk.process.pid}/maps") as maps:
+                    return "libdecor-cairo" in maps.read()
+            poll("libdecor's plugin in the program", plugin, 30)
+            self.twilk.wait_idle()
+            check(self.twilk.process.poll() is None, f"twilk ended: {self.twilk.stderr()}")
+        finally:
+            if self.twilk:
+                self.twilk.stop()
+            weston.stop()
+
+    def test_no_compositor(self):
+        """Where no compositor answers the program says so at once, on stderr, with status 1."""
+        with tempfile.TemporaryDirectory(prefix="twilk-wayland-") as runtime:
+            env = {key: value for key, value in os.environ.items() if key not in ("WAYLAND_DISPLAY", "DISPLAY")}
+            done = subprocess.run([self.executable], env={**env, "XDG_RUNTIME_DIR": runtime}, capture_output=True,
+                                  text=True, timeout=PATIENCE)
+        check(done.returncode == 1 and "Run-time error '57':" in done.stderr,
+              f"status {done.returncode}, stderr {done.stderr!r}")
+
+
+def prepare(case, executable, render, virtual_pointer):
+    case.executable, case.render, case.virtual_pointer = executable, render, virtual_pointer
+    return contextlib.nullcontext()
+
+
+if __name__ == "__main__":
+    sys.exit(main(WaylandTest, sys.argv, __doc__, arguments=3, prepare=prepare))
