@@ -27,6 +27,8 @@ from twilk_tests.image import decode_with_imagemagick, read_ppm
 
 # The time of day every clock read gives where a run is compared with twilk-render's.
 HELD_CLOCK = 43200
+# Who runs the compositors where the tests run as root.
+UNPRIVILEGED = 65534
 # An output large enough for the window at every scale tried, in logical units.
 OUTPUT_SIZE = (1400, 1000)
 
@@ -46,8 +48,13 @@ class Compositor:
                     if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "WAYLAND_SOCKET")}
         self.env["XDG_RUNTIME_DIR"] = self._runtime
         self._helpers = []
-        self.process = subprocess.Popen(command, env={**self.env, **extra_env}, stdout=self._log,
-                                        stderr=self._log, cwd=self._runtime)
+        if os.geteuid() == 0:
+            # sway refuses to run as root; the compositor runs as nobody, in a directory of its own,
+            # and the clients (root) reach its socket all the same.
+            os.chown(self._runtime, UNPRIVILEGED, UNPRIVILEGED)
+            command = ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}", "--clear-groups", *command]
+        self.process = subprocess.Popen(command, env={**self.env, "HOME": self._runtime, **extra_env},
+                                        stdout=self._log, stderr=self._log, cwd=self._runtime)
         try:
             socket = poll("the compositor's socket", self._socket, 30)
         except Failure:
@@ -88,6 +95,7 @@ class Sway(Compositor):
 
     def __init__(self, scale, virtual_pointer):
         config = tempfile.NamedTemporaryFile("w", prefix="twilk-sway-", suffix=".conf", delete=False)
+        os.chmod(config.name, 0o644)
         width, height = OUTPUT_SIZE
         config.write(f"output HEADLESS-1 resolution {width * scale}x{height * scale} scale {scale}\n"
                      "default_border none\ndefault_floating_border none\n"
@@ -225,7 +233,7 @@ class WaylandDriver:
         raise scenarios.Unsupported("the compositor keeps the window's buffer: nothing is uncovered to draw again")
 
     def shows_picture(self, patient=False):
-        raise scenarios.Unsupported("nothing is ever uncovered")
+        raise scenarios.Unsupported("the compositor keeps the window's buffer: nothing is uncovered to draw again")
 
     def request_close(self):
         self.sway.swaymsg(f'[app_id="{APP_ID}"]', "kill")
