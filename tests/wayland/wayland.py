@@ -14,6 +14,7 @@ Exit status 77 when a compositor or tool the tests need is missing.
 import contextlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -308,6 +309,44 @@ class WaylandTest(DesktopTest):
                            check=True, capture_output=True, timeout=PATIENCE)
             return decode_with_imagemagick(out)
 
+    def test_fractional(self):
+        """On KWin at 1.25 and 1.5 the window's buffer is its logical size times the compositor's
+        preferred scale, so that each buffer pixel is one device pixel; the logical size is the
+        described one at the whole scale the loop makes of it. (KWin has no screenshots without a
+        session bus; what reaches the screen is read from the program's own protocol log.)"""
+        if missing("kwin_wayland"):
+            self.skipTest("kwin_wayland is not installed (scripts/packages/test)")
+        for scale in (1.25, 1.5):
+            with tempfile.TemporaryDirectory(prefix="twilk-kwin-") as folder:
+                # The installed binary carries a file capability that a container may refuse to
+                # grant; a copy carries none.
+                os.chmod(folder, 0o755)
+                kwin = shutil.copy(shutil.which("kwin_wayland"), folder)
+                compositor = Compositor([kwin, "--virtual", "--width", "1600", "--height", "1200", "--scale", str(scale),
+                                         "--socket", "wayland-twilk"], {"QT_QPA_PLATFORM": "offscreen"})
+                try:
+                    self.twilk = Twilk(compositor, self.executable, {"WAYLAND_DEBUG": "client"})
+                    log = poll("the window's first present", lambda: "set_destination" in self.twilk.stderr() and
+                               self.twilk.stderr(), 60)
+                    self.twilk.wait_idle()
+                    check(self.twilk.process.poll() is None, f"twilk ended: {self.twilk.stderr()[-2000:]}")
+                    log = self.twilk.stderr()
+                    preferred = int(re.findall(r"preferred_scale\((\d+)\)", log)[-1])
+                    buffer = tuple(map(int, re.findall(r"create_buffer\(new id wl_buffer@\d+, 0, (\d+), (\d+),", log)[-1]))
+                    destination = tuple(map(int, re.findall(r"set_destination\((\d+), (\d+)\)", log)[-1]))
+                    whole = int(scale + 0.5)
+                    logical = (round_half_up(WIDTH * whole / scale), round_half_up(HEIGHT * whole / scale))
+                    device = tuple(round_half_up(size * scale) for size in logical)
+                    check(preferred == scale * 120, f"KWin at {scale} prefers {preferred}/120")
+                    check((destination, buffer) == (logical, device),
+                          f"at {scale}: a {buffer[0]} x {buffer[1]} buffer shown at {destination[0]} x {destination[1]},"
+                          f" not {device[0]} x {device[1]} at {logical[0]} x {logical[1]}")
+                finally:
+                    if self.twilk:
+                        self.twilk.stop()
+                        self.twilk = None
+                    compositor.stop()
+
     def test_libdecor(self):
         """weston offers no server-side decorations: libdecor's plugin draws the frame, and the
         program opens, idles and closes there."""
@@ -337,6 +376,10 @@ class WaylandTest(DesktopTest):
                                   text=True, timeout=PATIENCE)
         check(done.returncode == 1 and "Run-time error '57':" in done.stderr,
               f"status {done.returncode}, stderr {done.stderr!r}")
+
+
+def round_half_up(value):
+    return int(value + 0.5)
 
 
 def prepare(case, executable, render, virtual_pointer):

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
+#include "forms/device_scale.h"
 #include "platform/wayland/fatal_box.h"
 
 namespace twilk {
@@ -55,28 +57,35 @@ int WaylandPort::DeviceOf(int logical) const { return static_cast<int>(std::lrou
 Result<OpenedWindow> WaylandPort::OpenWindow(const FormDescription& description, int scale,
                                              std::span<const IconImage>) {
   scale_ = DeviceScale();
-  // The described size in device pixels at the loop's whole scale, as logical units here.
-  logical_width_ = std::max(1, static_cast<int>(std::lround(description.ClientWidthPixels() * scale / scale_)));
-  logical_height_ = std::max(1, static_cast<int>(std::lround(description.ClientHeightPixels() * scale / scale_)));
+  // The described size in device pixels at the whole scale, as logical units here.
+  const auto described = [&description](int whole, double device_scale) {
+    return std::pair{std::max(1, static_cast<int>(std::lround(description.ClientWidthPixels() * whole / device_scale))),
+                     std::max(1, static_cast<int>(std::lround(description.ClientHeightPixels() * whole / device_scale)))};
+  };
+  std::tie(logical_width_, logical_height_) = described(scale, scale_);
   const ToplevelLook look{.title = std::string(description.title),
                           .app_id = TWILK_APP_ID,
                           .min_width = kMinWidth,
                           .min_height = kMinHeight,
                           .resizable = true};
+  // What the compositor says while the window is being made is taken below, not queued.
+  opening_ = true;
   auto window = WaylandToplevel::Open(*display_, *this, look, nullptr);
+  opening_ = false;
   if (!window.ok()) return window.error();
   window_ = std::move(window.value());
   if (display_->seat() != nullptr) display_->seat()->Listen(window_->surface(), this);
   buffers_.emplace(*display_);
-  // What the compositor said while the window was being made is the window's from the start; a
-  // scale other than the one the loop opened it at follows as the first input.
+  // A scale the compositor said while the window was being made (a fractional one comes only
+  // then) is the window's from the start: sized for it unless the compositor chose the size, and
+  // the loop told as its first input.
   if (window_->scale() != scale_) {
     scale_ = window_->scale();
+    if (!sized_by_compositor_) {
+      std::tie(logical_width_, logical_height_) = described(twilk::DeviceScale::FromReported(scale_).factor(), scale_);
+    }
     pending_.push_back(ScaleInput{scale_});
   }
-  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                [](const RawInput& input) { return std::holds_alternative<SizeInput>(input); }),
-                 pending_.end());
   device_ = {DeviceOf(logical_width_), DeviceOf(logical_height_)};
   return OpenedWindow{.width = device_.width, .height = device_.height, .double_click = {}};
 }
@@ -108,9 +117,10 @@ Status WaylandPort::Present(const PixelBuffer& pixels, std::span<const Rect> rec
 
 std::pair<int, int> WaylandPort::Configured(int width, int height) {
   if (width > 0 && height > 0) {
+    sized_by_compositor_ = true;
     logical_width_ = width;
     logical_height_ = height;
-    SizeChanged();
+    if (!opening_) SizeChanged();
   }
   return {logical_width_, logical_height_};
 }
@@ -125,6 +135,7 @@ void WaylandPort::SizeChanged() {
 void WaylandPort::CloseRequested() { pending_.push_back(CloseInput{}); }
 
 void WaylandPort::ScaleChanged(double scale) {
+  if (opening_) return;
   scale_ = scale;
   pending_.push_back(ScaleInput{scale});
   SizeChanged();

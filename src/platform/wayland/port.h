@@ -80,6 +80,8 @@ class WaylandPort final : public Port, private ToplevelEvents, private SeatSink 
   double scale_ = 1.0;
   int logical_width_ = 0;  // the window's size as the compositor has it
   int logical_height_ = 0;
+  bool opening_ = false;
+  bool sized_by_compositor_ = false;
   SizeInput device_;  // the device size last told to the loop
 };
 

@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t kMostBuffers = 4;
 // More stale rectangles than this are kept as the one that holds them all.
 constexpr std::size_t kMostStale = 32;
+constexpr std::uint32_t kOpaque = 0xFF000000;
 
 void AddStale(std::vector<Rect>& stale, const Rect& rect) {
   if (rect.IsEmpty()) return;
@@ -123,9 +124,12 @@ Result<wl_buffer*> ShmBuffers::Fill(const PixelBuffer& pixels, std::span<const R
   const auto copy = [&](const Rect& rect) {
     const Rect area = rect.Intersect(bounds);
     if (area.IsEmpty()) return;
+    // The unused byte opaque: a compositor that copies it into its own frame (weston's screenshots)
+    // would otherwise take the window for transparent.
     for (int y = area.y; y < area.Bottom(); ++y) {
-      std::memcpy(target->memory + static_cast<std::size_t>(y) * width + area.x, pixels.Row(y) + area.x,
-                  static_cast<std::size_t>(area.width) * 4);
+      const std::uint32_t* from = pixels.Row(y) + area.x;
+      std::uint32_t* to = target->memory + static_cast<std::size_t>(y) * width + area.x;
+      for (int x = 0; x < area.width; ++x) to[x] = from[x] | kOpaque;
     }
   };
   for (const Rect& rect : target->stale) copy(rect);
