@@ -21,13 +21,15 @@ import sys
 import tempfile
 
 from twilk_tests import scenarios
-from twilk_tests.desktop import PATIENCE, Failure, Twilk, check, poll
+from twilk_tests.desktop import PATIENCE, Failure, Twilk, changed_pixels, check, near, poll, untouched
 from twilk_tests.desktop_test import DesktopTest, main, no_fonts
-from twilk_tests.facts import APP_ID, TITLE, WIDTH, HEIGHT, run_reads
-from twilk_tests.image import decode_with_imagemagick, read_ppm
+from twilk_tests.facts import APP_ID, HEIGHT, PICTURE_TOLERANCE, WIDTH, run_reads
+from twilk_tests.image import Image, decode_with_imagemagick, read_ppm
 
 # The time of day every clock read gives where a run is compared with twilk-render's.
 HELD_CLOCK = 43200
+# libdecor's title bar, logical pixels.
+TITLE_BAR = 24
 # Who runs the compositors where the tests run as root.
 UNPRIVILEGED = 65534
 # An output large enough for the window at every scale tried, in logical units.
@@ -348,12 +350,13 @@ class WaylandTest(DesktopTest):
                     compositor.stop()
 
     def test_libdecor(self):
-        """weston offers no server-side decorations: libdecor's plugin draws the frame, and the
-        program opens, idles and closes there."""
-        if missing("weston"):
+        """weston offers no server-side decorations: libdecor draws the frame, a title bar above the
+        picture, which shows whole."""
+        if missing("weston", "weston-screenshooter"):
             self.skipTest("weston is not installed (scripts/packages/test)")
-        weston = Compositor(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0",
-                             "--socket=wayland-twilk"], {})
+        # --debug lets weston-screenshooter shoot.
+        weston = Compositor(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0", "--debug",
+                             "--width=1400", "--height=1000", "--socket=wayland-twilk"], {})
         try:
             self.twilk = Twilk(weston, self.executable)
             def plugin():
@@ -362,11 +365,44 @@ class WaylandTest(DesktopTest):
                     return "libdecor-cairo" in maps.read()
             poll("libdecor's plugin in the program", plugin, 30)
             self.twilk.wait_idle()
-            check(self.twilk.process.poll() is None, f"twilk ended: {self.twilk.stderr()}")
+            # The picture's top left corner (the first place, row by row, where its smooth sky
+            # matches), wherever weston put the window, once weston's fade-in of the desktop is over.
+            corner = [untouched(x, y) for y in range(4) for x in range(16)]
+            def corner_at(shot, left, top):
+                return all(near(shot.pixel(left + x, top + y), corner[y * 16 + x], PICTURE_TOLERANCE)
+                           for y in range(4) for x in range(16))
+            def found():
+                shot = self.weston_screenshot(weston)
+                places = ((left, top) for top in range(shot.height - 4) for left in range(shot.width - 16)
+                          if near(shot.pixel(left, top), corner[0], PICTURE_TOLERANCE) and corner_at(shot, left, top))
+                place = next(places, None)
+                return place and (shot, *place)
+            shot, left, top = poll("the picture's corner on weston's screen", found, 60, 0.5)
+            check(left + WIDTH <= shot.width and top + HEIGHT <= shot.height, f"the window at {left},{top} is cut off")
+            content = Image(WIDTH, HEIGHT, b"".join(
+                shot.rgb[((top + y) * shot.width + left) * 3:((top + y) * shot.width + left + WIDTH) * 3]
+                for y in range(HEIGHT)))
+            changed = changed_pixels(content, step=9)
+            check(not changed, f"{len(changed)} sampled pixels of the window are not the picture, the first {changed[:3]}")
+            # The title bar: a band of one colour right above the picture, with the title and the
+            # buttons drawn on it.
+            band = [shot.pixel(left + x, top - TITLE_BAR // 2) for x in range(WIDTH)]
+            ground = max(set(band), key=band.count)
+            marks = sum(pixel != ground for pixel in band)
+            check(band.count(ground) > WIDTH // 2 and marks > 0,
+                  f"above the picture: {band.count(ground)} of {WIDTH} pixels of one colour, {marks} others")
         finally:
             if self.twilk:
                 self.twilk.stop()
             weston.stop()
+
+    def weston_screenshot(self, weston):
+        with tempfile.TemporaryDirectory(prefix="twilk-shot-") as folder:
+            done = subprocess.run(["weston-screenshooter"], env=weston.env, cwd=folder, capture_output=True,
+                                  timeout=PATIENCE)
+            shots = os.listdir(folder)
+            check(done.returncode == 0 and len(shots) == 1, f"weston-screenshooter: {done.stderr!r}")
+            return decode_with_imagemagick(os.path.join(folder, shots[0]))
 
     def test_no_compositor(self):
         """Where no compositor answers the program says so at once, on stderr, with status 1."""
