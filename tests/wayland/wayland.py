@@ -28,6 +28,8 @@ from twilk_tests.image import Image, decode_with_imagemagick, read_ppm
 
 # The time of day every clock read gives where a run is compared with twilk-render's.
 HELD_CLOCK = 43200
+# The error box's face, its ink and its button's face.
+BOX_FACE, BOX_INK, BOX_BUTTON = (0xDD, 0xDD, 0xDD), (0, 0, 0), (0xEE, 0xEE, 0xEE)
 # libdecor's title bar, logical pixels.
 TITLE_BAR = 24
 # Who runs the compositors where the tests run as root.
@@ -96,11 +98,13 @@ class Sway(Compositor):
     """sway on the headless backend with one output at `scale`, every window of the program
     floating at its own size, no borders, a pointer and a keyboard."""
 
-    def __init__(self, scale, virtual_pointer):
+    def __init__(self, scale, virtual_pointer, largest_scale=None):
+        """`largest_scale`: the output has room for the window up to that scale."""
         config = tempfile.NamedTemporaryFile("w", prefix="twilk-sway-", suffix=".conf", delete=False)
         os.chmod(config.name, 0o644)
+        room = largest_scale or scale
         width, height = OUTPUT_SIZE
-        config.write(f"output HEADLESS-1 resolution {width * scale}x{height * scale} scale {scale}\n"
+        config.write(f"output HEADLESS-1 resolution {width * room}x{height * room} scale {scale}\n"
                      "default_border none\ndefault_floating_border none\n"
                      f'for_window [app_id="{APP_ID}"] floating enable\n'
                      "focus_follows_mouse no\n")
@@ -275,28 +279,36 @@ class WaylandTest(DesktopTest):
         check(set(skipped) == {"expose"}, f"skipped: {skipped}")
 
     def test_scales(self):
-        """At output scales 1, 2 and 3 a run at a held clock shows what twilk-render draws, each of
-        its pixels a whole scale x scale block of the screen."""
-        for scale in (1, 2, 3):
-            sway = Sway(scale, self.virtual_pointer)
+        """At output scales 1, 2 and 3, and after the output's scale changed under the window, a
+        run at a held clock shows what twilk-render draws, each of its pixels a whole scale x scale
+        block of the screen."""
+        for opened_at, scale in ((1, 1), (2, 2), (3, 3), (1, 2), (3, 1)):
+            sway = Sway(opened_at, self.virtual_pointer, max(opened_at, scale))
             try:
                 self.twilk = Twilk(sway, self.executable, {"TWILK_CLOCK_FIXED": str(HELD_CLOCK)})
                 left, top, width, height = sway.window()
                 check((width, height) == (WIDTH, HEIGHT),
-                      f"at scale {scale} the window opened at {width} x {height}, not {WIDTH} x {HEIGHT}")
+                      f"at scale {opened_at} the window opened at {width} x {height}, not {WIDTH} x {HEIGHT}")
                 self.twilk.wait_idle()
+                if scale != opened_at:
+                    sway.swaymsg("output", "HEADLESS-1", "scale", scale)
+                    # Where it was may now be off the output.
+                    sway.swaymsg(f'[app_id="{APP_ID}"]', "move", "position", "center")
+                    left, top, width, height = sway.window()
+                    self.twilk.wait_idle()
                 mark = self.twilk.reads()
                 sway.click(left + width // 2, top + height // 2)
                 runs = self.twilk.runs_since(mark, width)
-                check(runs == 1, f"at scale {scale} a click made {runs:g} runs")
+                where = f"at scale {scale}" + (f" (opened at {opened_at})" if scale != opened_at else "")
+                check(runs == 1, f"{where} a click made {runs:g} runs at {width} px")
                 shot = sway.screenshot(left, top, width, height)
                 check((shot.width, shot.height) == (width * scale, height * scale),
-                      f"at scale {scale} the window is {shot.width} x {shot.height} device pixels")
+                      f"{where} the window is {shot.width} x {shot.height} device pixels")
                 pixels, mixed = shot.shrunk(scale)
-                check(not mixed, f"at scale {scale}, {len(mixed)} blocks are not one colour, the first {mixed[:3]}")
+                check(not mixed, f"{where}, {len(mixed)} blocks are not one colour, the first {mixed[:3]}")
                 expected = self.rendered(width, height)
                 differing = sum(pixels.rgb[i:i + 3] != expected.rgb[i:i + 3] for i in range(0, len(pixels.rgb), 3))
-                check(differing == 0, f"at scale {scale}, {differing} pixels differ from twilk-render's")
+                check(differing == 0, f"{where}, {differing} pixels differ from twilk-render's")
                 self.twilk.stop()
                 self.twilk = None
             finally:
@@ -310,6 +322,38 @@ class WaylandTest(DesktopTest):
             subprocess.run([self.render, "--clock", str(HELD_CLOCK), "--size", f"{width}x{height}", "--out", out],
                            check=True, capture_output=True, timeout=PATIENCE)
             return decode_with_imagemagick(out)
+
+    def test_error_box(self):
+        """At scale 2 the error box of a program that cannot start shows crisp, each of its pixels a
+        whole 2 x 2 block, in its face and ink with its OK button; Enter, Escape and OK each dismiss
+        it, and the program ends with status 1."""
+        for dismiss in ("Return", "Escape", "OK"):
+            with tempfile.TemporaryDirectory(prefix="twilk-box-") as folder:
+                sway = Sway(2, self.virtual_pointer)
+                try:
+                    env, number = no_fonts(folder)
+                    self.twilk = Twilk(sway, self.executable, env)
+                    left, top, width, height = sway.window()
+                    self.twilk.wait_idle()
+                    check(f"Run-time error '{number}':" in self.twilk.stderr(), f"stderr: {self.twilk.stderr()!r}")
+                    pixels, mixed = sway.screenshot(left, top, width, height).shrunk(2)
+                    check(not mixed, f"{len(mixed)} blocks of the box are not one colour, the first {mixed[:3]}")
+                    colours = {pixels.pixel(x, y) for y in range(height) for x in range(width)}
+                    check({BOX_FACE, BOX_INK, BOX_BUTTON} <= colours, f"the box's colours: {sorted(colours)[:8]}")
+                    if dismiss == "OK":
+                        button = pixels.where(lambda pixel: pixel == BOX_BUTTON)
+                        x = (min(p[0] for p in button) + max(p[0] for p in button)) // 2
+                        y = (min(p[1] for p in button) + max(p[1] for p in button)) // 2
+                        sway.click(left + x, top + y)
+                    else:
+                        subprocess.run(["wtype", "-k", dismiss], env=sway.env, check=True, timeout=PATIENCE)
+                    status, _ = self.twilk.wait_exit()
+                    check(status == 1, f"exit status {status} after {dismiss}")
+                finally:
+                    if self.twilk:
+                        self.twilk.stop()
+                        self.twilk = None
+                    sway.stop()
 
     def test_fractional(self):
         """On KWin at 1.25 and 1.5 the window's buffer is its logical size times the compositor's

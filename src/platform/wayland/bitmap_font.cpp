@@ -41,6 +41,8 @@ constexpr std::array<std::array<std::uint8_t, kGlyphColumns>, kLastGlyph - kFirs
     {0x00, 0x08, 0x36, 0x41, 0x00}, {0x00, 0x00, 0x7F, 0x00, 0x00}, {0x00, 0x41, 0x36, 0x08, 0x00},
     {0x02, 0x01, 0x02, 0x04, 0x02},  // '~'
 }};
+// A glyph left out would shift every one after it, and leave '~' blank.
+static_assert(kGlyphs.back()[0] != 0 || kGlyphs.back()[1] != 0);
 
 }  // namespace
 

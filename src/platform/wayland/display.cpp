@@ -29,18 +29,8 @@ const xdg_wm_base_listener kWmBaseListener = {.ping = Ping};
 void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
                     int32_t) {}
 void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
-void OutputDone(void*, wl_output*) {}
 void OutputName(void*, wl_output*, const char*) {}
 void OutputDescription(void*, wl_output*, const char*) {}
-void OutputScale(void* data, wl_output* output, int32_t factor) {
-  auto* outputs = static_cast<std::vector<WaylandOutput>*>(data);
-  for (WaylandOutput& known : *outputs) {
-    if (known.output == output) known.scale = std::max(1, factor);
-  }
-}
-const wl_output_listener kOutputListener = {
-    .geometry = OutputGeometry, .mode = OutputMode, .done = OutputDone, .scale = OutputScale,
-                                          .name = OutputName, .description = OutputDescription};
 
 }  // namespace
 
@@ -109,7 +99,13 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, std::uint32_t nam
     self->seat_ = std::make_unique<WaylandSeat>(Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion));
   } else if (named == wl_output_interface.name && version >= kOutputVersion) {
     self->outputs_.push_back({Bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion), name, 1});
-    wl_output_add_listener(self->outputs_.back().output, &kOutputListener, &self->outputs_);
+    static const wl_output_listener listener = {.geometry = OutputGeometry,
+                                                .mode = OutputMode,
+                                                .done = OutputDone,
+                                                .scale = OutputScale,
+                                                .name = OutputName,
+                                                .description = OutputDescription};
+    wl_output_add_listener(self->outputs_.back().output, &listener, self);
   }
 }
 
@@ -120,6 +116,18 @@ void WaylandDisplay::GlobalRemove(void* data, wl_registry*, std::uint32_t name) 
     wl_output_destroy(output.output);
     return true;
   });
+}
+
+void WaylandDisplay::OutputScale(void* data, wl_output* output, std::int32_t factor) {
+  for (WaylandOutput& known : static_cast<WaylandDisplay*>(data)->outputs_) {
+    if (known.output == output) known.scale = std::max(1, factor);
+  }
+}
+
+void WaylandDisplay::OutputDone(void* data, wl_output*) {
+  // A copy: a watcher may stop watching as it hears.
+  const std::vector<OutputWatcher*> watchers = static_cast<WaylandDisplay*>(data)->watchers_;
+  for (OutputWatcher* watcher : watchers) watcher->OutputsChanged();
 }
 
 int WaylandDisplay::ScaleOf(wl_output* output) const {

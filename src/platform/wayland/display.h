@@ -19,6 +19,13 @@ namespace twilk {
 
 class WaylandSeat;
 
+// Told when an output's scale may have changed (wl_output.done).
+class OutputWatcher {
+ public:
+  virtual ~OutputWatcher() = default;
+  virtual void OutputsChanged() = 0;
+};
+
 struct WaylandOutput {
   wl_output* output = nullptr;
   std::uint32_t name = 0;  // the registry's
@@ -45,6 +52,8 @@ class WaylandDisplay {
   const std::vector<WaylandOutput>& outputs() const { return outputs_; }
   // The scale of an output by its proxy, 1 for one unknown.
   int ScaleOf(wl_output* output) const;
+  void Watch(OutputWatcher* watcher) { watchers_.push_back(watcher); }
+  void Unwatch(OutputWatcher* watcher) { std::erase(watchers_, watcher); }
 
   // Blocks until events came and were handled.
   Status Dispatch();
@@ -60,6 +69,8 @@ class WaylandDisplay {
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+  static void OutputScale(void* data, wl_output* output, std::int32_t factor);
+  static void OutputDone(void* data, wl_output* output);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -71,6 +82,7 @@ class WaylandDisplay {
   zxdg_decoration_manager_v1* decorations_ = nullptr;
   std::unique_ptr<WaylandSeat> seat_;
   std::vector<WaylandOutput> outputs_;
+  std::vector<OutputWatcher*> watchers_;
 };
 
 }  // namespace twilk

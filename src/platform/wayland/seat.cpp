@@ -6,6 +6,26 @@
 #include <unistd.h>
 
 namespace twilk {
+namespace {
+
+// The release requests came with later versions of the interfaces; before them, only forgetting.
+void ReleasePointer(wl_pointer* pointer) {
+  if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+    wl_pointer_release(pointer);
+  } else {
+    wl_pointer_destroy(pointer);
+  }
+}
+
+void ReleaseKeyboard(wl_keyboard* keyboard) {
+  if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+    wl_keyboard_release(keyboard);
+  } else {
+    wl_keyboard_destroy(keyboard);
+  }
+}
+
+}  // namespace
 
 const wl_seat_listener WaylandSeat::kSeatListener = {.capabilities = Capabilities, .name = Name};
 const wl_pointer_listener WaylandSeat::kPointerListener = {.enter = PointerEnter,
@@ -34,9 +54,13 @@ WaylandSeat::~WaylandSeat() {
   if (state_ != nullptr) xkb_state_unref(state_);
   if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
   if (xkb_ != nullptr) xkb_context_unref(xkb_);
-  if (pointer_ != nullptr) wl_pointer_release(pointer_);
-  if (keyboard_ != nullptr) wl_keyboard_release(keyboard_);
-  wl_seat_release(seat_);
+  if (pointer_ != nullptr) ReleasePointer(pointer_);
+  if (keyboard_ != nullptr) ReleaseKeyboard(keyboard_);
+  if (wl_seat_get_version(seat_) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+    wl_seat_release(seat_);
+  } else {
+    wl_seat_destroy(seat_);
+  }
 }
 
 void WaylandSeat::Forget(wl_surface* surface) {
@@ -58,14 +82,14 @@ void WaylandSeat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabili
     self->pointer_ = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(self->pointer_, &kPointerListener, self);
   } else if (!pointer && self->pointer_ != nullptr) {
-    wl_pointer_release(self->pointer_);
+    ReleasePointer(self->pointer_);
     self->pointer_ = nullptr;
   }
   if (keyboard && self->keyboard_ == nullptr) {
     self->keyboard_ = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(self->keyboard_, &kKeyboardListener, self);
   } else if (!keyboard && self->keyboard_ != nullptr) {
-    wl_keyboard_release(self->keyboard_);
+    ReleaseKeyboard(self->keyboard_);
     self->keyboard_ = nullptr;
   }
 }

@@ -71,6 +71,7 @@ Result<std::unique_ptr<WaylandToplevel>> WaylandToplevel::Open(WaylandDisplay& d
   }
   // Until the surface is on an output: the largest scale of those there are.
   for (const WaylandOutput& output : display.outputs()) made->scale_ = std::max<double>(made->scale_, output.scale);
+  display.Watch(made.get());
 
   const bool by_compositor = display.decorations() != nullptr;
   Status started = by_compositor ? made->StartXdg(look, parent) : made->StartLibdecor(look, parent);
@@ -127,6 +128,7 @@ Status WaylandToplevel::StartLibdecor(const ToplevelLook& look, const WaylandTop
 }
 
 WaylandToplevel::~WaylandToplevel() {
+  display_->Unwatch(this);
   if (frame_ != nullptr) libdecor_frame_unref(frame_);
   if (libdecor_ != nullptr) libdecor_unref(libdecor_);
   if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);

@@ -41,12 +41,12 @@ struct ToplevelLook {
   bool resizable = true;
 };
 
-class WaylandToplevel {
+class WaylandToplevel final : private OutputWatcher {
  public:
   // Made, titled and asked for once: Open returns after the compositor's first configure.
   static Result<std::unique_ptr<WaylandToplevel>> Open(WaylandDisplay& display, ToplevelEvents& events,
                                                        const ToplevelLook& look, const WaylandToplevel* parent);
-  ~WaylandToplevel();
+  ~WaylandToplevel() override;
   WaylandToplevel(const WaylandToplevel&) = delete;
   WaylandToplevel& operator=(const WaylandToplevel&) = delete;
 
@@ -66,7 +66,7 @@ class WaylandToplevel {
   Status StartXdg(const ToplevelLook& look, const WaylandToplevel* parent);
   Status StartLibdecor(const ToplevelLook& look, const WaylandToplevel* parent);
   void SetScale(double scale);
-  void OutputsChanged();
+  void OutputsChanged() override;
 
   static void Enter(void* data, wl_surface*, wl_output* output);
   static void Leave(void* data, wl_surface*, wl_output* output);
