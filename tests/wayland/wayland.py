@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """twilk-wayland on real compositors from Debian, headless, each started for one test in a runtime
-directory of its own and gone after it: sway (wlroots) at output scales 1, 2 and 3, and weston,
-which offers no server-side decorations, for libdecor's title bar.
+directory of its own and gone after it: sway (wlroots) at output scales 1, 2 and 3 and changing
+under the window, KWin at the fractional scales 1.25 and 1.5, and weston, which offers no
+server-side decorations, for libdecor's title bar.
 
 Usage: wayland.py TWILK_WAYLAND TWILK_RENDER VIRTUAL_POINTER [TEST ...]   (no TEST: all of them)
 
