@@ -2,7 +2,7 @@
 // built in (6 x 13 pixels a glyph): how the message breaks into lines, what shows of text the font
 // lacks, how wide the title makes the box, and where it goes on screens and over windows of every
 // kind.
-#include "platform/x11/message_box_layout.h"
+#include "platform/linux/message_box_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The fatal-error box's layout: its lines, its size, its button and its place on the screen.
-#include "platform/x11/message_box_layout.h"
+#include "platform/linux/message_box_layout.h"
 
 #include <algorithm>
 
