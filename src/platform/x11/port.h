@@ -58,8 +58,11 @@ class X11Port final : public Port {
   // Whether presents go through shared memory.
   bool shares_memory() const { return presenter_ && presenter_->shares_memory(); }
 
- private:
+  // Opens the connection to the X server, if not yet open: the Linux entry asks before it chooses
+  // this port.
   Status Connect();
+
+ private:
 
   X11PortOptions options_;
   Display* display_ = nullptr;

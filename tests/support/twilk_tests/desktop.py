@@ -336,8 +336,9 @@ class Desktop:
             raise Failure("Xvfb did not start: " + self._log.read().decode(errors="replace"))
         self.display = ":" + number
         self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("SDL_VIDEODRIVER", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        # On X11 even where the machine's own session is Wayland's: an empty WAYLAND_DISPLAY names
+        # no compositor.
+        self.env["WAYLAND_DISPLAY"] = ""
         # The desktop's scale is what the test publishes, not what the machine running it uses.
         self.env.pop("GDK_SCALE", None)
         self.x = Xlib(self.display)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""twilk-wayland on real compositors from Debian, headless, each started for one test in a runtime
+"""twilk on real compositors from Debian, headless, each started for one test in a runtime
 directory of its own and gone after it: sway (wlroots) at output scales 1, 2 and 3 and changing
 under the window, KWin at the fractional scales 1.25 and 1.5, and weston, which offers no
 server-side decorations, for libdecor's title bar.
@@ -47,7 +47,7 @@ class Compositor:
     """A compositor in a private XDG_RUNTIME_DIR; `env` is what a client of it runs in."""
 
     def __init__(self, command, extra_env):
-        self._runtime = tempfile.mkdtemp(prefix="twilk-wayland-")
+        self._runtime = tempfile.mkdtemp(prefix="twilk-")
         os.chmod(self._runtime, 0o700)
         self._log = tempfile.TemporaryFile()
         self.env = {key: value for key, value in os.environ.items()
@@ -175,7 +175,7 @@ class Sway(Compositor):
 
 
 class WaylandDriver:
-    """The scenarios' driver (scenarios.py) for twilk-wayland on sway at scale 1."""
+    """The scenarios' driver (scenarios.py) for twilk on sway at scale 1."""
 
     def __init__(self, executable, virtual_pointer):
         self.executable = executable
@@ -451,7 +451,7 @@ class WaylandTest(DesktopTest):
 
     def test_no_compositor(self):
         """Where no compositor answers the program says so at once, on stderr, with status 1."""
-        with tempfile.TemporaryDirectory(prefix="twilk-wayland-") as runtime:
+        with tempfile.TemporaryDirectory(prefix="twilk-") as runtime:
             env = {key: value for key, value in os.environ.items() if key not in ("WAYLAND_DISPLAY", "DISPLAY")}
             done = subprocess.run([self.executable], env={**env, "XDG_RUNTIME_DIR": runtime}, capture_output=True,
                                   text=True, timeout=PATIENCE)

@@ -1,6 +1,6 @@
 // ChooseLinuxPort: the first window system that answers is taken; where none does, opening the
 // window fails with every reason, so that the fatal path reports them.
-#include "platform/wayland/chooser.h"
+#include "platform/linux/port_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The first window system that answers, else one that reports why none did.
-#include "platform/wayland/chooser.h"
+#include "platform/linux/port_choice.h"
 
 #include <string>
 
