@@ -20,6 +20,14 @@ int RunOnPlatform(const FormDescription& description, const ClickHandler& on_cli
         if (named != nullptr && std::string_view(named).empty()) {
           return RunError{error::kDeviceError, "Wayland: WAYLAND_DISPLAY is empty"};
         }
+        // A compositor's socket is found in XDG_RUNTIME_DIR unless it is handed over or named by
+        // its whole path; without it libwayland would only print its complaint on stderr.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const bool handed_over = std::getenv("WAYLAND_SOCKET") != nullptr;
+        const bool whole_path = named != nullptr && named[0] == '/';
+        if (!handed_over && !whole_path && (runtime == nullptr || runtime[0] == '\0')) {
+          return RunError{error::kDeviceError, "Wayland: XDG_RUNTIME_DIR is not set"};
+        }
         auto port = WaylandPort::Connect();
         if (!port.ok()) return port.error();
         return std::unique_ptr<Port>(std::move(port.value()));
