@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from twilk_tests import scenarios
 from twilk_tests.desktop import PATIENCE, Failure, Twilk, changed_pixels, check, near, poll, untouched
@@ -280,10 +281,16 @@ class WaylandTest(DesktopTest):
         check(set(skipped) == {"expose"}, f"skipped: {skipped}")
 
     def test_scales(self):
-        """At output scales 1, 2 and 3, and after the output's scale changed under the window, a
-        run at a held clock shows what twilk-render draws, each of its pixels a whole scale x scale
-        block of the screen."""
-        for opened_at, scale in ((1, 1), (2, 2), (3, 3), (1, 2), (3, 1)):
+        """At output scales 1, 2 and 3, a run at a held clock shows what twilk-render draws, each of
+        its pixels a whole scale x scale block of the screen."""
+        self.check_scales(((1, 1), (2, 2), (3, 3)))
+
+    def test_scale_change(self):
+        """The same after the output's scale changed under the window, from 1 to 2 and from 3 to 1."""
+        self.check_scales(((1, 2), (3, 1)))
+
+    def check_scales(self, cases):
+        for opened_at, scale in cases:
             sway = Sway(opened_at, self.virtual_pointer, max(opened_at, scale))
             try:
                 self.twilk = Twilk(sway, self.executable, {"TWILK_CLOCK_FIXED": str(HELD_CLOCK)})
@@ -295,6 +302,18 @@ class WaylandTest(DesktopTest):
                     sway.swaymsg("output", "HEADLESS-1", "scale", scale)
                     # Where it was may now be off the output.
                     sway.swaymsg(f'[app_id="{APP_ID}"]', "move", "position", "center")
+                    # sway lays the window out again in steps of its own (a new scale, then a new
+                    # size), each of which the program takes as it comes: the click waits until the
+                    # window has kept one geometry for a second and the program is idle on it.
+                    settled = {"geometry": None, "since": time.monotonic()}
+
+                    def steady():
+                        now = sway.window()
+                        if now != settled["geometry"]:
+                            settled.update(geometry=now, since=time.monotonic())
+                        return time.monotonic() - settled["since"] >= 1.0 and now
+                    poll("the window to settle at the new scale", steady, 30, 0.1)
+                    self.twilk.wait_idle()
                     left, top, width, height = sway.window()
                     self.twilk.wait_idle()
                 mark = self.twilk.reads()
