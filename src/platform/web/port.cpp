@@ -6,6 +6,8 @@
 extern "C" {
 // The page's devicePixelRatio as the worker last heard of it.
 double twilk_js_device_scale();
+// The client area's size as the page laid it out before the window opened, if it did: 0 if not.
+int twilk_js_window_size(int* width, int* height);
 void twilk_js_open_window(const char* title, int title_length, int width, int height);
 // The canvas's backing store becomes this many device pixels (what is inside it is kept).
 void twilk_js_canvas_size(int width, int height);
@@ -38,6 +40,12 @@ Result<OpenedWindow> WebPort::OpenWindow(const FormDescription& description, int
   OpenedWindow opened;
   opened.width = description.ClientWidthPixels() * scale;
   opened.height = description.ClientHeightPixels() * scale;
+  // The page holds a window that its viewport cannot show whole to a smaller size, as a window
+  // manager constrains one larger than the screen; the client area is what it is shown at.
+  if (int width = 0, height = 0; twilk_js_window_size(&width, &height) != 0) {
+    opened.width = width;
+    opened.height = height;
+  }
   twilk_js_open_window(description.title.data(), static_cast<int>(description.title.size()), opened.width,
                        opened.height);
   return opened;

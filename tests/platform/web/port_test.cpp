@@ -22,6 +22,9 @@ struct Told {
 };
 std::vector<Told> told;
 double now = 0;
+// The size the page laid the window out at before it opened, device pixels; 0 x 0 for none.
+int page_width = 0;
+int page_height = 0;
 
 double Now() { return now; }
 
@@ -30,6 +33,12 @@ double Now() { return now; }
 
 extern "C" {
 double twilk_js_device_scale() { return 1; }
+int twilk_js_window_size(int* width, int* height) {
+  if (twilk::page_width == 0) return 0;
+  *width = twilk::page_width;
+  *height = twilk::page_height;
+  return 1;
+}
 void twilk_js_open_window(const char*, int, int, int) {}
 void twilk_js_fatal(const char*, int, const char*, int) {}
 void twilk_js_canvas_size(int width, int height) {
@@ -146,6 +155,27 @@ TEST_F(WebPortTest, ANewSizePostsWhatWaitsFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"canvas 8x6", "present 1", "present 1", "canvas 10x6"}));
   ASSERT_TRUE(port.EndRun().ok());
   EXPECT_EQ(Presents().back().rgba.size(), 60u);
+}
+
+// The window opens at its described size times the scale, unless the page laid it out smaller
+// (a viewport that cannot hold it): then at the page's size, as the window is shown.
+TEST(WebPortOpenTest, TheClientAreaIsThePagesWhereItGaveOne) {
+  FormDescription description;
+  description.client_width_twips = 15 * 100;
+  description.client_height_twips = 15 * 60;
+  const struct {
+    int page_width, page_height, scale, width, height;
+  } cases[] = {{0, 0, 1, 100, 60}, {0, 0, 3, 300, 180}, {150, 90, 2, 150, 90}, {1, 1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    page_width = c.page_width;
+    page_height = c.page_height;
+    WebPort port{Now};
+    Result<OpenedWindow> opened = port.OpenWindow(description, c.scale);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.value().width, c.width) << "page " << c.page_width << " scale " << c.scale;
+    EXPECT_EQ(opened.value().height, c.height) << "page " << c.page_height << " scale " << c.scale;
+  }
+  page_width = page_height = 0;
 }
 
 }  // namespace
