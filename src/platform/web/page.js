@@ -14,6 +14,7 @@
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
   const about = document.getElementById('about');
+  const titlebar = win.querySelector('.titlebar');
   const aboutButton = document.getElementById('about-button');
   const rule = window.twilkScreen;
   const started = window.twilkWorker;
@@ -39,9 +40,10 @@
 
   // The window's place is taken by a notice with a Reload button.
   function endWith(text) {
-    win.classList.add('gone');
+    frame.classList.add('gone');
     root.classList.remove('tucked');
     about.classList.remove('open');
+    root.classList.add('ended');
     const notice = document.getElementById('ended');
     document.getElementById('ended-message').textContent = text;
     notice.hidden = false;
@@ -90,8 +92,8 @@
   // The canvas at one device pixel per buffer pixel, exactly: it starts on a device pixel (the
   // chrome around it is whole device pixels) and its CSS size is its backing store's over the ratio.
   function styleCanvas() {
-    canvas.style.width = canvas.width / ratio + 'px';
-    canvas.style.height = canvas.height / ratio + 'px';
+    canvas.style.width = cssCovering(canvas.width);
+    canvas.style.height = cssCovering(canvas.height);
   }
 
   // A new backing store keeps what is still inside, as the window does until the program repaints.
@@ -138,6 +140,12 @@
     return device / ratio + 'px';
   }
 
+  // A length that covers so many device pixels whole: rounded up to the 1/64 of a CSS pixel that
+  // layout counts in, so that the last device column and row are wholly inside.
+  function cssCovering(device) {
+    return Math.ceil(device / ratio * 64) / 64 + 'px';
+  }
+
   // The hint and credits below the window, beside it, or (null) behind the title bar's button.
   function placeAbout(place) {
     about.style.left = place ? css(place.x) : '';
@@ -153,7 +161,7 @@
   // Sizes the window by the rule and places it, with the hint and credits where they fit whole:
   // below it, else beside it, else behind the button in its title bar (with a short hint there).
   function layout() {
-    if (state.failed || win.classList.contains('gone')) return;
+    if (state.failed || frame.classList.contains('gone')) return;
     const room = viewport();
     const fit = rule.fit(room, ratio, wanted);
     if (fit.scale !== scale) {
@@ -165,18 +173,19 @@
     const title = rule.device(chrome.title, ratio);
     root.style.setProperty('--border', css(border));
     root.style.setProperty('--title', css(title));
+    const step = rule.step(ratio);
     // The frame can be dragged no larger than the viewport holds.
     const roomWidth = Math.floor(room.width * ratio);
     const roomHeight = Math.floor(room.height * ratio);
-    frame.style.maxWidth = css(roomWidth - 2 * border);
-    frame.style.maxHeight = css(roomHeight - 2 * border - title);
+    frame.style.maxWidth = css(roomWidth - 2 * border - step + 1);
+    frame.style.maxHeight = css(roomHeight - 2 * border - title - step + 1);
     const client = {width: fit.width * scale, height: fit.height * scale};
     if (!sized || sized.width !== client.width || sized.height !== client.height) {
       sized = client;
-      frame.style.width = css(client.width);
-      frame.style.height = css(client.height);
+      frame.style.width = cssCovering(client.width);
+      frame.style.height = cssCovering(client.height);
     }
-    const outer = {width: client.width + 2 * border, height: client.height + 2 * border + title};
+    const outer = {width: client.width + 2 * border + step - 1, height: client.height + 2 * border + title + step - 1};
     const margin = rule.device(chrome.margin, ratio);
     const gap = rule.device(chrome.gap, ratio);
     const inset = (free) => Math.max(0, Math.min(margin, Math.floor(free / 2)));
@@ -204,8 +213,14 @@
       about.style.maxHeight = css(client.height);
     }
     if (place) about.style.maxHeight = '';
-    win.style.left = css(x);
-    win.style.top = css(y);
+    // The client area on the first exact point at or after where the chrome puts it; the title
+    // bar and the border close up to it.
+    const at = {x: Math.ceil((x + border) / step) * step, y: Math.ceil((y + border + title) / step) * step};
+    frame.style.left = css(at.x);
+    frame.style.top = css(at.y);
+    titlebar.style.left = css(at.x - border);
+    titlebar.style.top = css(at.y - border - title);
+    titlebar.style.width = css(client.width + 2 * border);
     state.placement = {x, y, scale, client: {width: fit.width, height: fit.height},
                        about: place ? place.kind : 'behind the button'};
   }
@@ -247,7 +262,8 @@
   }
 
   function open(message) {
-    state.opened = {title: message.title, width: message.width, height: message.height};
+    state.opened = {title: message.title, width: message.width, height: message.height, picture: message.picture,
+                    textLine: message.textLine};
     document.title = message.title;
     opened = true;
     state.size = {width: message.width, height: message.height};

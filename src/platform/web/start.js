@@ -20,7 +20,7 @@
     // size from it once it has; the tests hold these to the program's own): the described client
     // area, the photograph drawn unscaled at its top-left, and the height of a line of its text
     // (DejaVu Sans at 13.5 points, 18 pixels).
-    program: {width: 1016, height: 741, pictureWidth: 1024, pictureHeight: 946, textLine: 22},
+    program: {width: 1016, height: 741, pictureWidth: 1024, pictureHeight: 946, textLine: 21},
     // The shortest line of text a visitor reads without effort, in CSS pixels.
     legibleLine: 8,
 
@@ -28,6 +28,19 @@
     // and end on device pixels, and so does the client area inside them.
     device(css, ratio) {
       return Math.max(1, Math.round(css * ratio));
+    },
+
+    // The distance, in device pixels, between the points where the browser can put the client
+    // area exactly on a device pixel: its layout counts in 1/64 of a CSS pixel, and where it
+    // emulates a screen it scales that layout to device pixels afterwards, so only CSS lengths
+    // that are whole 1/64ths and whole device pixels at once land exactly (every 5 device pixels
+    // at 1.25, every 21 at 2.625). Elsewhere the edge of the canvas would be blended.
+    step(ratio) {
+      for (let k = 1; k <= 64 * 16; ++k) {
+        const device = k * ratio / 64;
+        if (Math.abs(device - Math.round(device)) < 1e-9) return Math.round(device);
+      }
+      return 1;
     },
 
     // The whole scale the forms loop takes unless told otherwise: the ratio, halves up.
@@ -40,8 +53,10 @@
     fit(viewport, ratio, wanted) {
       const p = screen.program;
       const border = screen.device(screen.chrome.border, ratio);
-      const roomWidth = Math.floor(viewport.width * ratio) - 2 * border;
-      const roomHeight = Math.floor(viewport.height * ratio) - 2 * border - screen.device(screen.chrome.title, ratio);
+      const slack = screen.step(ratio) - 1;  // for putting the client area on one of those points
+      const roomWidth = Math.floor(viewport.width * ratio) - 2 * border - slack;
+      const roomHeight = Math.floor(viewport.height * ratio) - 2 * border - screen.device(screen.chrome.title, ratio) -
+                         slack;
       // The photograph's middle pixel, or as near it as the wanted size itself reaches.
       const middleX = Math.min(wanted.width, Math.floor(p.pictureWidth / 2) + 1);
       const middleY = Math.min(wanted.height, Math.floor(p.pictureHeight / 2) + 1);

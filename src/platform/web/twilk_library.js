@@ -109,8 +109,14 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // With what the page laid the window out by before it opened (start.js), for the tests to hold
+  // that to the program: the picture's size and the height of a line of text.
+  twilk_js_open_window__deps: ['$twilkFace'],
   twilk_js_open_window: function(title, titleLength, width, height) {
-    postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height});
+    const picture = Module['twilk'].picture;
+    postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height,
+                 picture: picture && picture.width ? {width: picture.width, height: picture.height} : null,
+                 textLine: twilkFace ? twilkFace.height : null});
   },
 
   // The rectangles of one present, their pixels already packed as RGBA by port.cpp: one copy out
