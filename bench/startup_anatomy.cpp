@@ -77,8 +77,9 @@ class TimedResources final : public twilk::Resources {
 class TimedPort final : public twilk::Port {
  public:
   TimedPort(twilk::Port& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
-  twilk::Result<twilk::OpenedWindow> OpenWindow(const twilk::FormDescription& description, int scale) override {
-    return Lap("window", inner_->OpenWindow(description, scale));
+  twilk::Result<twilk::OpenedWindow> OpenWindow(const twilk::FormDescription& description, int scale,
+                                                 std::span<const twilk::IconImage> icon) override {
+    return Lap("window", inner_->OpenWindow(description, scale, icon));
   }
   double DeviceScale() override { return inner_->DeviceScale(); }
   twilk::Result<twilk::RawInput> NextInput() override { return inner_->NextInput(); }
@@ -86,7 +87,9 @@ class TimedPort final : public twilk::Port {
     watch_->Lap("surface");
     return Lap("first_present", inner_->Present(pixels, rects));
   }
-  void ShowFatal(std::string_view title, std::string_view message) override { inner_->ShowFatal(title, message); }
+  void ShowFatal(std::string_view title, std::string_view message, std::span<const twilk::IconImage> icon) override {
+    inner_->ShowFatal(title, message, icon);
+  }
 
  private:
   template <typename T>
@@ -103,7 +106,7 @@ class TimedPort final : public twilk::Port {
 int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
-  MessageBoxReporter reporter(VestranDescription().icon);
+  MessageBoxReporter reporter;
   SdlResources resources;
   SdlPort port(reporter);
   TimedResources timed_resources(resources, watch);

@@ -34,4 +34,9 @@ bool ClickTracker::Release(PointerButton button, bool inside_client_area) {
   return inside_client_area;
 }
 
+void ClickTracker::Cancel() {
+  first_.reset();
+  click_pending_ = false;
+}
+
 }  // namespace twilk

@@ -32,6 +32,8 @@ class ClickTracker {
   // True when this release completes a click: it ends a primary press that was not the second
   // press of a double-click, and happens inside the client area.
   bool Release(PointerButton button, bool inside_client_area);
+  // The press that is down will have no release; the next press pairs with nothing before it.
+  void Cancel();
 
  private:
   struct FirstPress {

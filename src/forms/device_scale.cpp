@@ -32,7 +32,8 @@ Rect DeviceScale::ToDevice(const Rect& pixels) const {
 }
 
 void DeviceScale::Enlarge(const PixelBuffer& pixels, const Rect& area, PixelBuffer& device) const {
-  assert(device.width() == pixels.width() * factor_ && device.height() == pixels.height() * factor_);
+  // The window may be up to a block short of one more pixel wider and taller: that strip is left.
+  assert(device.width() / factor_ == pixels.width() && device.height() / factor_ == pixels.height());
   const Rect clipped = area.Intersect(pixels.Bounds());
   for (int y = clipped.y; y < clipped.Bottom(); ++y) {
     const std::uint32_t* from = pixels.Row(y) + clipped.x;

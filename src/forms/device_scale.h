@@ -29,7 +29,8 @@ class DeviceScale {
   // A pixel area's device pixels.
   Rect ToDevice(const Rect& pixels) const;
 
-  // Shows `area` of `pixels` in `device` (sized factor() times `pixels`), each pixel as a block.
+  // Shows `area` of `pixels` in `device` (the window's device size, whole blocks of `pixels` and
+  // less than a block more), each pixel as a block.
   void Enlarge(const PixelBuffer& pixels, const Rect& area, PixelBuffer& device) const;
 
   friend bool operator==(const DeviceScale&, const DeviceScale&) = default;

@@ -196,7 +196,7 @@ class EndToEndTest(SessionTest):
         # behind the click, on the same connection, so that it reaches the program during the run
         # however quick the run is (a replayed one takes under a second). Once the run is over the
         # client area is 600 x 450 pixels, and the odd device column and row, which no pixel covers,
-        # are black.
+        # are the window's yellow back colour, also after an expose of the strip alone.
         x0, y0 = desktop.x.geometry(twilk.window)[:2]
         before = twilk.reads()
         desktop.x.clicks([(x0 + WIDTH, y0 + HEIGHT)])
@@ -210,8 +210,15 @@ class EndToEndTest(SessionTest):
         check((shown.width, shown.height) == (600, 450) and not mixed,
               f"{len(mixed)} 2 x 2 blocks of the resized window are not of one colour, e.g. {mixed[:5]}")
         strips = [(1200, y) for y in range(901)] + [(x, 900) for x in range(1200)]
-        lit = [p for p in strips if shot.pixel(*p) != (0, 0, 0)]
-        check(not lit, f"the odd column and row are not black at {lit[:5]}")
+        yellow = (255, 255, 0)
+        other = [p for p in strips if shot.pixel(*p) != yellow]
+        check(not other, f"the odd column and row are not the back colour at {other[:5]}")
+        # Covering the strip alone and uncovering it: only the strip is exposed.
+        desktop.x.destroy(desktop.x.cover(x0 + 1200, y0, 1, 901))
+        twilk.wait_idle()
+        shot = twilk.screenshot()
+        other = [p for p in strips if shot.pixel(*p) != yellow]
+        check(not other, f"after an expose of the strip alone, it is not the back colour at {other[:5]}")
         # Device (1199, 899) is pixel (599, 449), the last inside; device column 1200 is pixel 600,
         # beyond the client area.
         for x, y, expected in ((1200, 450, 0), (1199, 899, 1)):

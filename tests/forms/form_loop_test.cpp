@@ -10,65 +10,12 @@
 
 #include "app/vestran.h"
 #include "support/fakes.h"
+#include "support/scripted_port.h"
 
 namespace twilk {
 namespace {
 
-using testing::CountingClock;
-using testing::FixedCellFace;
-
-// A platform of its own: hands the loop a queue of inputs and records what the loop asks of the
-// window; its resources are a tiny picture and a fixed-cell face.
-class ScriptedPort final : public Resources, public Port {
- public:
-  Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t>) override {
-    if (fail_picture) return RunError{error::kInvalidPicture, "Invalid picture"};
-    return PixelBuffer::Create(4, 3, Colour(0x000102));
-  }
-  Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription&) override {
-    if (fail_face) return RunError{error::kDeviceError, "no face"};
-    return std::unique_ptr<TextFace>(new FixedCellFace);
-  }
-  TimeOfDayClock& Clock() override { return clock; }
-  double DeviceScale() override { return device_scale; }
-  Result<OpenedWindow> OpenWindow(const FormDescription&, int scale) override {
-    ++opened;
-    opened_scale = scale;
-    return OpenedWindow{size.width, size.height, limits};
-  }
-  Result<RawInput> NextInput() override {
-    if (inputs.empty()) return RunError{error::kDeviceError, "no more input"};
-    RawInput next = inputs.front();
-    inputs.pop_front();
-    return next;
-  }
-  Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
-    presents.emplace_back(rects.begin(), rects.end());
-    shown_size = {pixels.width(), pixels.height()};
-    shown = std::move(PixelBuffer::Create(pixels.width(), pixels.height()).value());
-    shown.Blit(pixels, 0, 0, pixels.Bounds());
-    return {};
-  }
-  void ShowFatal(std::string_view title, std::string_view message) override {
-    fatal.push_back(std::string(title) + "|" + std::string(message));
-  }
-  void SetImmediateHandler(ImmediateHandler handler) override { immediate = std::move(handler); }
-
-  bool fail_picture = false;
-  bool fail_face = false;
-  SizeInput size{20, 10};
-  DoubleClickLimits limits;
-  CountingClock clock;
-  std::deque<RawInput> inputs;
-  int opened = 0;
-  std::vector<std::vector<Rect>> presents;
-  SizeInput shown_size;
-  PixelBuffer shown;  // what the last present was given
-  double device_scale = 1.0;
-  int opened_scale = 0;
-  std::vector<std::string> fatal;
-  ImmediateHandler immediate;
-};
+using testing::ScriptedPort;
 
 PointerInput Pointer(bool pressed, PointerButton button, std::uint32_t time, int x, int y,
                      DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance) {
@@ -95,6 +42,8 @@ PointerInput ReleaseIn(SizeInput client, int x, int y) {
   return input;
 }
 
+KeyInput Key(Key key, bool pressed, bool with_command = false) { return {key, pressed, with_command}; }
+
 // A handler that notes the surface's size at each run and draws a dot at the top-left.
 struct RunLog {
   std::vector<std::pair<float, float>> sizes;
@@ -119,17 +68,41 @@ TEST(FormLoopTest, OpensAtTheWindowsSizeAndShowsAllOfItOnce) {
 }
 
 TEST(FormLoopTest, StartUpFailuresTakeTheFatalPathBeforeAnyWindowOpens) {
-  for (const bool picture : {true, false}) {
-    SCOPED_TRACE(picture ? "picture" : "face");
+  const std::uint8_t damaged_icon[] = {0, 0, 1, 0, 1, 0};
+  const struct {
+    const char* name;
+    bool picture, face, icon;
+    const char* shown;
+    std::size_t icon_images;  // the box has the window's icon once it was decoded
+  } cases[] = {
+      {"picture", true, false, false, "VESTRAN TWILK|Run-time error '481':\n\nInvalid picture", 2},
+      {"face", false, true, false, "VESTRAN TWILK|Run-time error '57':\n\nno face", 2},
+      {"icon", false, false, true, "VESTRAN TWILK|Run-time error '481':\n\nInvalid picture: icon directory is cut short", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ScriptedPort port;
-    (picture ? port.fail_picture : port.fail_face) = true;
+    port.fail_picture = c.picture;
+    port.fail_face = c.face;
+    FormDescription description = VestranDescription();
+    if (c.icon) description.icon = damaged_icon;
     RunLog log;
-    EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 1);
+    EXPECT_EQ(RunForm(description, port, port, log.Handler()), 1);
     EXPECT_EQ(port.opened, 0);
-    ASSERT_EQ(port.fatal.size(), 1u);
-    EXPECT_EQ(port.fatal[0], picture ? "VESTRAN TWILK|Run-time error '481':\n\nInvalid picture"
-                                     : "VESTRAN TWILK|Run-time error '57':\n\nno face");
+    EXPECT_EQ(port.fatal, std::vector<std::string>({c.shown}));
+    EXPECT_EQ(port.fatal_icon_images, std::vector<std::size_t>({c.icon_images}));
   }
+}
+
+TEST(FormLoopTest, TheIconIsDecodedOnceAndGivenToTheWindowAndTheBox) {
+  ScriptedPort port;
+  port.inputs = {Press(0), Release(10)};  // then the port fails
+  RunLog log;
+  EXPECT_EQ(RunForm(VestranDescription(), port, port, log.Handler()), 1);
+  ASSERT_EQ(port.opened_icon.size(), 2u);
+  EXPECT_EQ(port.opened_icon[0].width, 32);
+  EXPECT_EQ(port.opened_icon[1].width, 16);
+  EXPECT_EQ(port.fatal_icon_images, std::vector<std::size_t>({2}));
 }
 
 // Each case is a script of inputs ending in a close; what matters is how many runs it makes.
@@ -158,6 +131,23 @@ TEST(FormLoopTest, WhichInputsMakeARun) {
       {"minimised: no client area", {SizeInput{0, 0}, Press(0, 0, 0), Release(10, 0, 0)}, 0},
       {"the port's client area is smaller", {Press(0), ReleaseIn({4, 4}, 5, 5)}, 0},
       {"the port's client area is larger", {Press(0, 30, 5), ReleaseIn({40, 10}, 30, 5)}, 1},
+      {"a cancelled press", {Press(0), CancelInput{}, Release(10)}, 0},
+      {"a press after a cancel", {Press(0), CancelInput{}, Press(100), Release(110)}, 1},
+      {"Enter", {Key(Key::Enter, true), Key(Key::Enter, false)}, 1},
+      {"Space", {Key(Key::Space, true), Key(Key::Space, false)}, 1},
+      {"Enter then Space", {Key(Key::Enter, true), Key(Key::Enter, false), Key(Key::Space, true)}, 2},
+      {"Enter held: its repeats",
+       {Key(Key::Enter, true), Key(Key::Enter, true), Key(Key::Enter, true), Key(Key::Enter, false)}, 1},
+      {"Enter twice", {Key(Key::Enter, true), Key(Key::Enter, false), Key(Key::Enter, true)}, 2},
+      {"Enter and Space held together", {Key(Key::Enter, true), Key(Key::Space, true), Key(Key::Enter, true)}, 2},
+      {"Enter released elsewhere (focus lost), pressed again",
+       {Key(Key::Enter, true), CancelInput{}, Key(Key::Enter, true)}, 2},
+      {"with Ctrl, Alt or Meta", {Key(Key::Enter, true, true), Key(Key::Space, true, true)}, 0},
+      {"Enter held from a shortcut, the modifier let go", {Key(Key::Enter, true, true), Key(Key::Enter, true)}, 0},
+      {"another key", {Key(Key::Other, true), Key(Key::Other, false)}, 0},
+      {"a key up alone", {Key(Key::Space, false)}, 0},
+      {"a key while minimised", {SizeInput{0, 0}, Key(Key::Enter, true)}, 0},
+      {"a key between a press and its release", {Press(0), Key(Key::Space, true), Release(10)}, 2},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +241,45 @@ TEST(FormLoopTest, ErrorsTakeTheFatalPathOnceAndEndTheProgram) {
   }
 }
 
+TEST(FormLoopTest, ThePortIsToldWhereEachRunBeginsAndEndsWithItsClockReads) {
+  ScriptedPort port;
+  port.inputs = {Press(0), Release(10), SizeInput{12, 8}, Key(Key::Space, true), CloseInput{}};
+  int reseeds = 0;
+  EXPECT_EQ(RunForm(VestranDescription(), port, port,
+                    [&](DrawingSurface&, RandomSource& random) {
+                      EXPECT_FALSE(port.runs.back().ended);  // begun, not yet ended
+                      random.Reseed(++reseeds);
+                      return Status();
+                    }),
+            0);
+  ASSERT_EQ(port.runs.size(), 2u);
+  EXPECT_EQ(port.runs[0].bounds, (RunBounds{20, 10, 1}));
+  EXPECT_EQ(port.runs[1].bounds, (RunBounds{12, 8, 2}));
+  for (const auto& run : port.runs) EXPECT_TRUE(run.ended && run.completed);
+
+  {
+    SCOPED_TRACE("a run that fails still ends, and its error is the one shown");
+    ScriptedPort failing;
+    failing.fail_run_end = true;
+    failing.inputs = {Press(0), Release(10), CloseInput{}};
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), failing, failing, log.Handler(RunError{6, "Overflow"})), 1);
+    ASSERT_EQ(failing.runs.size(), 1u);
+    EXPECT_TRUE(failing.runs[0].ended);
+    EXPECT_FALSE(failing.runs[0].completed);
+    EXPECT_EQ(failing.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '6':\n\nOverflow"}));
+  }
+  {
+    SCOPED_TRACE("a port that cannot end a run");
+    ScriptedPort failing;
+    failing.fail_run_end = true;
+    failing.inputs = {Press(0), Release(10), CloseInput{}};
+    RunLog log;
+    EXPECT_EQ(RunForm(VestranDescription(), failing, failing, log.Handler()), 1);
+    EXPECT_EQ(failing.fatal, std::vector<std::string>({"VESTRAN TWILK|Run-time error '57':\n\ncannot end the run"}));
+  }
+}
+
 TEST(FormLoopTest, OneRandomSourceLivesAcrossRunsAndReadsThePortsClock) {
   ScriptedPort port;
   std::vector<RandomSource*> sources;
@@ -315,22 +344,28 @@ class ScaledFormLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     port.device_scale = 2.0;
-    port.size = {41, 21};
+    port.size = window;
     auto opened = FormLoop::Open(VestranDescription(), port, port);
     ASSERT_TRUE(opened.ok());
     loop = std::move(opened.value());
   }
-  // Every device pixel of the last present is its pixel's colour.
-  void ExpectShownAsBlocks() {
+  // The last present was given the window's exact device size: every device pixel of a whole
+  // block is its pixel's colour, and the strip past the last whole block is the back colour.
+  void ExpectShownAsBlocks(int scale = 2) {
     const PixelBuffer& pixels = loop->surface().pixels();
-    ASSERT_EQ(port.shown.width(), pixels.width() * 2);
-    ASSERT_EQ(port.shown.height(), pixels.height() * 2);
+    ASSERT_EQ(port.shown_size, window);
+    ASSERT_EQ(port.shown.width() / scale, pixels.width());
+    ASSERT_EQ(port.shown.height() / scale, pixels.height());
+    auto back = PixelBuffer::Create(1, 1, kYellow);
+    ASSERT_TRUE(back.ok());
     for (int y = 0; y < port.shown.height(); ++y) {
       for (int x = 0; x < port.shown.width(); ++x) {
-        ASSERT_EQ(port.shown.At(x, y), pixels.At(x / 2, y / 2)) << x << "," << y;
+        const bool block = x / scale < pixels.width() && y / scale < pixels.height();
+        ASSERT_EQ(port.shown.At(x, y), block ? pixels.At(x / scale, y / scale) : back.value().At(0, 0)) << x << "," << y;
       }
     }
   }
+  SizeInput window{41, 21};
   ScriptedPort port;
   std::unique_ptr<FormLoop> loop;
   RunLog log;
@@ -339,7 +374,7 @@ class ScaledFormLoopTest : public ::testing::Test {
 TEST_F(ScaledFormLoopTest, OpensAtTheScaleAndShowsEachPixelAsABlock) {
   EXPECT_EQ(port.opened_scale, 2);
   EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 20, 10}));
-  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 40, 20}}}));
+  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 41, 21}}}));
   ExpectShownAsBlocks();
 
   // A run draws in pixels and is shown in blocks.
@@ -377,6 +412,7 @@ TEST_F(ScaledFormLoopTest, ClicksExposesAndSizesAreMappedFromDevicePixels) {
   EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{2, 2, 4, 2}}}));
   ExpectShownAsBlocks();
 
+  window = {61, 30};
   ASSERT_FALSE(loop->Handle(SizeInput{61, 30}, log.Handler()));
   EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 30, 15}));
   ExpectShownAsBlocks();
@@ -395,7 +431,35 @@ TEST_F(ScaledFormLoopTest, AScaleChangeRefitsTheClientAreaToTheWindow) {
 
   ASSERT_FALSE(loop->Handle(ScaleInput{3.0}, log.Handler()));
   EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 13, 7}));
-  EXPECT_EQ(port.shown_size, (SizeInput{39, 21}));
+  ExpectShownAsBlocks(3);
+}
+
+// The strip past the last whole block: the back colour before a click, after a run and after an
+// expose of the strip alone; a click on it starts nothing.
+TEST_F(ScaledFormLoopTest, TheStripPastTheLastWholeBlockIsTheBackColour) {
+  const Rect right_strip{40, 0, 1, 21};
+  const Rect bottom_strip{0, 20, 41, 1};
+  ASSERT_FALSE(loop->Handle(Press(0), log.Handler()));
+  ASSERT_FALSE(loop->Handle(Release(10), log.Handler()));
+  ASSERT_EQ(log.sizes.size(), 1u);
+  ExpectShownAsBlocks();
+
+  for (const Rect& strip : {right_strip, bottom_strip}) {
+    SCOPED_TRACE(::testing::PrintToString(strip));
+    port.presents.clear();
+    ASSERT_FALSE(loop->Handle(ExposeInput{strip}, log.Handler()));
+    EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{strip}}));
+    ExpectShownAsBlocks();
+    // Pressed and released on the strip: outside every pixel.
+    ASSERT_FALSE(loop->Handle(Press(1000, strip.x, strip.y + 5), log.Handler()));
+    ASSERT_FALSE(loop->Handle(Release(1010, strip.x, strip.y + 5), log.Handler()));
+    EXPECT_EQ(log.sizes.size(), 1u);
+  }
+  // An expose across a block and the strip shows both, the block repainted.
+  port.presents.clear();
+  ASSERT_FALSE(loop->Handle(ExposeInput{{39, 19, 5, 5}}, log.Handler()));
+  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{38, 18, 3, 3}}}));
+  ExpectShownAsBlocks();
 }
 
 }  // namespace

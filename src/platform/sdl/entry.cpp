@@ -11,7 +11,7 @@ namespace twilk {
 int RunOnPlatform(const FormDescription& description, const ClickHandler& on_click) {
   int status = 1;
   {
-    MessageBoxReporter reporter(description.icon);
+    MessageBoxReporter reporter;
     SdlResources resources;
     SdlPort port(reporter);
     status = RunForm(description, resources, port, on_click);

@@ -64,6 +64,22 @@ class SdlInputReader final : public WindowInputReader {
   Uint32 window_id_;
 };
 
+Key KeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_SPACE:
+      return Key::Space;
+    default:
+      return Key::Other;
+  }
+}
+
+KeyInput KeyOf(const SDL_KeyboardEvent& event) {
+  return {KeyOf(event.keysym.sym), event.type == SDL_KEYDOWN, (event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0};
+}
+
 }  // namespace
 
 EventTranslator::EventTranslator(SDL_Window* window, std::optional<X11Window> x11)
@@ -84,6 +100,10 @@ void EventTranslator::Translate(const SDL_Event& event, std::deque<RawInput>& in
     case SDL_WINDOWEVENT:
       if (event.window.windowID != window_id_) return;
       return OnWindowEvent(event.window, inputs);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (event.key.windowID != window_id_) return;
+      return inputs.push_back(KeyOf(event.key));
     case SDL_QUIT:
       return inputs.push_back(CloseInput{});
     default:
@@ -105,6 +125,9 @@ void EventTranslator::OnWindowEvent(const SDL_WindowEvent& event, std::deque<Raw
     }
     case SDL_WINDOWEVENT_CLOSE:
       return inputs.push_back(CloseInput{});
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys held and a button pressed are let go elsewhere.
+      return inputs.push_back(CancelInput{});
     default:
       return;
   }

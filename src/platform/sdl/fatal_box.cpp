@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "forms/ico_decoder.h"
 #include "platform/sdl/window_class.h"
 #include "platform/sdl/x11/message_box.h"
 #include "platform/sdl/x11/window.h"
@@ -22,13 +21,11 @@ unsigned long TransientFor(SDL_Window* parent) {
 
 }  // namespace
 
-void MessageBoxReporter::Show(std::string_view title, std::string_view message, SDL_Window* parent) {
+void MessageBoxReporter::Show(std::string_view title, std::string_view message, SDL_Window* parent,
+                              std::span<const IconImage> icon) {
   // SDL's box on X11 needs a helper program (zenity) or X fonts beyond the built-in ones, either
   // of which a fresh machine may lack; the program's own needs neither.
-  // An icon that will not decode leaves the box without one: the message matters more.
-  const Result<std::vector<IconImage>> icon = DecodeIco(icon_);
-  const X11MessageBox x11_box{title, message, kWindowClass, TransientFor(parent),
-                              icon.ok() ? std::span<const IconImage>(icon.value()) : std::span<const IconImage>()};
+  const X11MessageBox x11_box{title, message, kWindowClass, TransientFor(parent), icon};
   if (ShowX11MessageBox(x11_box) == X11BoxOutcome::Dismissed) return;
   const std::string title_text(title);
   const std::string message_text(message);

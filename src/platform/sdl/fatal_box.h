@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "surface/status.h"
+#include "forms/ico_decoder.h"
 
 struct SDL_Window;
 
@@ -15,8 +15,10 @@ namespace twilk {
 class FatalErrorReporter {
  public:
   virtual ~FatalErrorReporter() = default;
-  // Shows the message over `parent` (which may be null) and returns once it is dismissed.
-  virtual void Show(std::string_view title, std::string_view message, SDL_Window* parent) = 0;
+  // Shows the message over `parent` (which may be null), with the window's icon where the box can
+  // carry one, and returns once it is dismissed.
+  virtual void Show(std::string_view title, std::string_view message, SDL_Window* parent,
+                    std::span<const IconImage> icon) = 0;
 };
 
 // A message box with one OK button, which Return and Escape both press, as does the window
@@ -24,14 +26,8 @@ class FatalErrorReporter {
 // box can be shown (no display), it says why on stderr and returns at once.
 class MessageBoxReporter final : public FatalErrorReporter {
  public:
-  // `icon` is the program's .ico file, which the Xlib box carries as its window does; it must
-  // outlive the reporter.
-  explicit MessageBoxReporter(std::span<const std::uint8_t> icon) : icon_(icon) {}
-
-  void Show(std::string_view title, std::string_view message, SDL_Window* parent) override;
-
- private:
-  std::span<const std::uint8_t> icon_;
+  void Show(std::string_view title, std::string_view message, SDL_Window* parent,
+            std::span<const IconImage> icon) override;
 };
 
 }  // namespace twilk

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "forms/ico_decoder.h"
 #include "platform/sdl/window_class.h"
 
 namespace twilk {
@@ -13,7 +12,7 @@ namespace {
 RunError WindowError(const char* what) { return {error::kDeviceError, std::string(what) + ": " + SDL_GetError()}; }
 
 // The window manager gets every image through X11; SDL's own call takes one, the usual 32 x 32.
-const IconImage& PreferredIcon(const std::vector<IconImage>& images) {
+const IconImage& PreferredIcon(std::span<const IconImage> images) {
   for (const IconImage& image : images) {
     if (image.width == 32 && image.height == 32) return image;
   }
@@ -107,23 +106,22 @@ double SdlPort::DeviceScale() {
   return X11DesktopDeviceScale().value_or(1.0);
 }
 
-Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int scale) {
-  assert(!description.icon.empty());
+Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int scale,
+                                         std::span<const IconImage> icon) {
+  assert(!icon.empty());
   if (Status started = StartVideo(); !started.ok()) return started.error();
-  auto icons = DecodeIco(description.icon);
-  if (!icons.ok()) return icons.error();
 
   const std::string title(description.title);
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  description.ClientWidthPixels() * scale, description.ClientHeightPixels() * scale,
                                  WindowFlags(description)));
   if (!window_) return WindowError("Cannot create the window");
-  if (Status set = SetSdlIcon(window_.get(), PreferredIcon(icons.value())); !set.ok()) return set.error();
+  if (Status set = SetSdlIcon(window_.get(), PreferredIcon(icon)); !set.ok()) return set.error();
 
   auto x11 = X11Window::Of(window_.get());
   if (!x11.ok()) return x11.error();
   if (x11.value()) {
-    if (Status set = x11.value()->SetIcons(icons.value(), scale); !set.ok()) return set.error();
+    if (Status set = x11.value()->SetIcons(icon, scale); !set.ok()) return set.error();
     if (Status set = x11.value()->SetClass(kWindowClass); !set.ok()) return set.error();
     if (Status set = x11.value()->KeepContentsOnResize(); !set.ok()) return set.error();
     if (Status set = x11.value()->LeavePlacementToWindowManager(); !set.ok()) return set.error();
@@ -134,7 +132,7 @@ Result<OpenedWindow> SdlPort::OpenWindow(const FormDescription& description, int
   }
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 
-  presenter_.emplace(window_.get(), scale);
+  presenter_.emplace(window_.get());
   events_.emplace(window_.get(), std::move(x11.value()));
   OpenedWindow opened;
   SDL_GetWindowSize(window_.get(), &opened.width, &opened.height);
@@ -163,6 +161,8 @@ Status SdlPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
   return presenter_->Present(pixels, rects);
 }
 
-void SdlPort::ShowFatal(std::string_view title, std::string_view message) { reporter_->Show(title, message, window_.get()); }
+void SdlPort::ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) {
+  reporter_->Show(title, message, window_.get(), icon);
+}
 
 }  // namespace twilk

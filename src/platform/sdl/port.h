@@ -12,8 +12,9 @@
 //   [x] NextInput, pulled: presses and releases with the X server's time, exposed rectangles and
 //       every size in order (X11; SDL's own events elsewhere), minimise as 0 x 0, close
 //   [x] the desktop's double-click limits (XSETTINGS), else the defaults
-//   [x] Present: rectangles uploaded to SDL's window framebuffer; above scale 1, the strips of the
-//       window short of a whole block painted black
+//   [x] Present: rectangles uploaded to SDL's window framebuffer
+//   [x] keys: SDL's key events for Enter (and the keypad's) and Space, with Ctrl, Alt or the
+//       Windows key; a lost focus cancels what is held
 //   [x] ShowFatal: the Xlib box (x11/message_box.h), SDL's where no X display opens
 //   [ ] SetImmediateHandler: not needed, SDL has no modal loop of its own
 //   [ ] ScaleInput: the desktop's scale is read once, as the window opens
@@ -40,10 +41,11 @@ class SdlPort final : public Port {
   ~SdlPort() override;
 
   double DeviceScale() override;
-  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
+  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale,
+                                  std::span<const IconImage> icon) override;
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
-  void ShowFatal(std::string_view title, std::string_view message) override;
+  void ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) override;
 
   // The window once opened, else null.
   SDL_Window* window() const { return window_.get(); }

@@ -19,15 +19,6 @@ std::uint8_t* PixelIn(SDL_Surface* target, int x, int y) {
          static_cast<std::ptrdiff_t>(x) * target->format->BytesPerPixel;
 }
 
-// The strips of the framebuffer right of `shown` and below it that `area` reaches: no pixel covers
-// them, so that without this they would show whatever the framebuffer held.
-void AddStrips(SDL_Surface* target, const Rect& shown, const Rect& area, std::vector<SDL_Rect>& strips) {
-  const int right = area.Right() == shown.Right() ? target->w - shown.Right() : 0;
-  const int below = area.Bottom() == shown.Bottom() ? target->h - shown.Bottom() : 0;
-  if (right > 0) strips.push_back({shown.Right(), area.y, right, area.height});
-  if (below > 0) strips.push_back({area.x, shown.Bottom(), area.width + right, below});
-}
-
 }  // namespace
 
 Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
@@ -40,13 +31,9 @@ Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect>
     if (std::string_view(SDL_GetError()) == "Out of memory") return error::OutOfMemory();
     return PresentError("no window surface");
   }
-  const Rect shown = pixels.Bounds().Intersect({0, 0, target->w, target->h});
-  // Above scale 1 the window may be up to part of a block wider or taller than the whole blocks it
-  // is given: that part is black. A larger difference is a size still on its way, which the next
+  // A framebuffer of another size than the buffer is a size still on its way, which the next
   // present fills.
-  const bool strips = scale_ > 1 && !shown.IsEmpty() && target->w - shown.Right() < scale_ &&
-                      target->h - shown.Bottom() < scale_;
-  strips_.clear();
+  const Rect shown = pixels.Bounds().Intersect({0, 0, target->w, target->h});
 
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return PresentError("cannot lock the window surface");
   uploads_.clear();
@@ -59,16 +46,9 @@ Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect>
                                   target->format->format, PixelIn(target, area.x, area.y), target->pitch);
     if (converted != 0) break;
     uploads_.push_back({area.x, area.y, area.width, area.height});
-    if (strips) AddStrips(target, shown, area, strips_);
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (converted != 0) return PresentError("cannot convert the pixels");
-  for (const SDL_Rect& strip : strips_) {
-    if (SDL_FillRect(target, &strip, SDL_MapRGB(target->format, 0, 0, 0)) != 0) {
-      return PresentError("cannot paint the window's edge");
-    }
-    uploads_.push_back(strip);
-  }
   if (uploads_.empty()) return {};
   if (SDL_UpdateWindowSurfaceRects(window_, uploads_.data(), static_cast<int>(uploads_.size())) != 0) {
     return PresentError("cannot update the window");

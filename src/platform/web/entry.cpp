@@ -167,13 +167,9 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_open() {
   twilk::TheWarming().Finish();
   twilk::Program& program = twilk::TheProgram();
   if (program.loop || program.ended) return program.ended.value_or(twilk::kGoingOn);
-  auto loop = twilk::FormLoop::Open(program.description, program.resources, program.port);
-  if (!loop.ok()) {
-    program.ended = twilk::ReportFatal(program.port, program.description.title, loop.error());
-    return *program.ended;
-  }
-  program.loop = std::move(loop.value());
-  return twilk::kGoingOn;
+  program.loop = twilk::FormLoop::Start(program.description, program.resources, program.port);
+  program.ended = program.loop->ended();
+  return program.ended.value_or(twilk::kGoingOn);
 }
 
 // judged: 0 the loop judges, 1 the browser says a first press, 2 the second of a double-click.

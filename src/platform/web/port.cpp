@@ -36,7 +36,10 @@ WebPort::WebPort(double (*now)()) : now_(now != nullptr ? now : emscripten_get_n
 
 double WebPort::DeviceScale() { return twilk_js_device_scale(); }
 
-Result<OpenedWindow> WebPort::OpenWindow(const FormDescription& description, int scale) {
+Result<OpenedWindow> WebPort::OpenWindow(const FormDescription& description, int scale,
+                                         std::span<const IconImage> icon) {
+  // The page's icon is its manifest's.
+  (void)icon;
   OpenedWindow opened;
   opened.width = description.ClientWidthPixels() * scale;
   opened.height = description.ClientHeightPixels() * scale;
@@ -109,7 +112,8 @@ Status WebPort::Post() {
   return {};
 }
 
-void WebPort::ShowFatal(std::string_view title, std::string_view message) {
+void WebPort::ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) {
+  (void)icon;
   twilk_js_fatal(title.data(), static_cast<int>(title.size()), message.data(), static_cast<int>(message.size()));
 }
 

@@ -34,12 +34,13 @@ class WebPort final : public Port {
   explicit WebPort(double (*now)() = nullptr);
 
   double DeviceScale() override;
-  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
+  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale,
+                                  std::span<const IconImage> icon) override;
   // Inputs are pushed to the loop; asking for one is a mistake.
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
   // Posts the message to the page, whose dialog the user dismisses; the worker does not wait.
-  void ShowFatal(std::string_view title, std::string_view message) override;
+  void ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) override;
 
   // What presenting took since the last reset, for the run's report to the page.
   struct Presented {

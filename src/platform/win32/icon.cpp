@@ -12,20 +12,16 @@ HICON IconResource(HINSTANCE instance, int side) {
 
 }  // namespace
 
-Result<ClassIcons> LoadClassIcons(HINSTANCE instance, std::span<const std::uint8_t> ico) {
+ClassIcons LoadClassIcons(HINSTANCE instance, std::span<const IconImage> images) {
   ClassIcons icons;
   icons.icon = IconResource(instance, 32);
   icons.icon_small = IconResource(instance, 16);
-  if (icons.icon == nullptr || icons.icon_small == nullptr) {
-    auto images = DecodeIco(ico);
-    if (!images.ok()) return images.error();
-    if (icons.icon == nullptr) icons.icon = IconFromImages(images.value(), 32);
-    if (icons.icon_small == nullptr) icons.icon_small = IconFromImages(images.value(), 16);
-  }
+  if (icons.icon == nullptr) icons.icon = IconFromImages(images, 32);
+  if (icons.icon_small == nullptr) icons.icon_small = IconFromImages(images, 16);
   return icons;
 }
 
-HICON IconFromImages(const std::vector<IconImage>& images, int side) {
+HICON IconFromImages(std::span<const IconImage> images, int side) {
   const IconImage* found = nullptr;
   for (const IconImage& image : images) {
     if (image.width == side && image.height == side) found = &image;

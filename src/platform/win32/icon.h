@@ -1,5 +1,5 @@
-// The window class's icons: the executable's own icon resource, else the images of the
-// description's .ico, made into icons with their alpha.
+// The window class's icons: the executable's own icon resource, else the description's icon
+// images, made into icons with their alpha.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +12,7 @@
 
 namespace twilk {
 
-// The executable's own icon resource (twilk.rc), preferred to the description's .ico bytes.
+// The executable's own icon resource (twilk.rc), preferred to the description's icon.
 inline constexpr int kIconResourceId = 1;
 
 // As the window class takes them: `icon` 32 pixels square, `icon_small` 16. Either may be null
@@ -22,12 +22,11 @@ struct ClassIcons {
   HICON icon_small = nullptr;
 };
 
-// Each size from `instance`'s icon resource, else from the .ico bytes, which are decoded only when
-// the resource lacks a size (an .ico that cannot be decoded is then an "Invalid picture" error).
-Result<ClassIcons> LoadClassIcons(HINSTANCE instance, std::span<const std::uint8_t> ico);
+// Each size from `instance`'s icon resource, else from the description's icon images.
+ClassIcons LoadClassIcons(HINSTANCE instance, std::span<const IconImage> images);
 
 // The image of `images` that is `side` pixels square as an icon, or null where there is none or the
 // system cannot make it.
-HICON IconFromImages(const std::vector<IconImage>& images, int side);
+HICON IconFromImages(std::span<const IconImage> images, int side);
 
 }  // namespace twilk

@@ -22,21 +22,20 @@ RunError WindowError(const char* what) {
 }
 
 // Once per process: the class, with the system's own double-click rule and the icons.
-Status RegisterFormClass(HINSTANCE instance, std::span<const std::uint8_t> ico, WNDPROC procedure) {
+Status RegisterFormClass(HINSTANCE instance, std::span<const IconImage> ico, WNDPROC procedure) {
   WNDCLASSEXW known{};
   known.cbSize = sizeof known;
   if (GetClassInfoExW(instance, kClassName, &known)) return {};
 
-  auto icons = LoadClassIcons(instance, ico);
-  if (!icons.ok()) return icons.error();
+  const ClassIcons icons = LoadClassIcons(instance, ico);
   WNDCLASSEXW form_class{};
   form_class.cbSize = sizeof form_class;
   // WM_LBUTTONDBLCLK: the system's own double-click time and distance judge the second press.
   form_class.style = CS_DBLCLKS;
   form_class.lpfnWndProc = procedure;
   form_class.hInstance = instance;
-  form_class.hIcon = icons.value().icon;
-  form_class.hIconSm = icons.value().icon_small;
+  form_class.hIcon = icons.icon;
+  form_class.hIconSm = icons.icon_small;
   form_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   // No background brush: every invalid pixel is repainted from the surface.
   form_class.hbrBackground = nullptr;
@@ -109,9 +108,10 @@ double Win32Port::DeviceScale() {
   return static_cast<double>(DpiOf(window_)) / kBaseDpi;
 }
 
-Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description, int scale) {
+Result<OpenedWindow> Win32Port::OpenWindow(const FormDescription& description, int scale,
+                                           std::span<const IconImage> icon) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (Status registered = RegisterFormClass(instance, description.icon, &Win32Port::WindowProc); !registered.ok()) {
+  if (Status registered = RegisterFormClass(instance, icon, &Win32Port::WindowProc); !registered.ok()) {
     return registered.error();
   }
   const DWORD style = WindowStyle(description);
@@ -183,14 +183,12 @@ Status Win32Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects
     shown_ = true;
     ShowWindow(window_, show_command_);
   }
-  const SizeInput before = presenter_->presented_size();
-  Status presented = presenter_->Present(pixels, rects);
-  // A new scale may leave the window's size as it was, and nothing to repaint in it.
-  if (presenter_->presented_size() != before) PaintMargin();
-  return presented;
+  return presenter_->Present(pixels, rects);
 }
 
-void Win32Port::ShowFatal(std::string_view title, std::string_view message) {
+void Win32Port::ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) {
+  // The system's box carries the system's error icon.
+  (void)icon;
   // The window stays up behind the box, repainted as it is uncovered, and takes no more clicks.
   ++modal_depth_;
   reporter_->Show(title, message, window_);
@@ -215,7 +213,6 @@ LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT: {
       // Read before it is validated: exactly these parts are repainted.
       const std::vector<Rect> rects = UpdateRectangles(window_);
-      PaintMargin();
       ValidateRect(window_, nullptr);
       for (const Rect& rect : rects) Deliver(ExposeInput{rect});
       return 0;
@@ -260,11 +257,24 @@ LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_CAPTURECHANGED:
       if (holding_mouse_ && reinterpret_cast<HWND>(lparam) != window_) {
-        // Another window took the mouse: the press can make no click, as another button's would.
+        // Another window took the mouse: its release will not come here.
         holding_mouse_ = false;
-        Press(PointerButton::Other, 0, DoubleClickJudgement::First);
+        pending_.push_back(CancelInput{});
       }
       return 0;
+    case WM_KILLFOCUS:
+      // Keys held now are let go in another window.
+      pending_.push_back(CancelInput{});
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      KeyChange(wparam, message == WM_KEYDOWN);
+      return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      // Alt's: the system's shortcuts (Alt+F4, Alt+Space) still work.
+      KeyChange(wparam, message == WM_SYSKEYDOWN);
+      break;
     case WM_CLOSE:
       pending_.push_back(CloseInput{});
       break;  // the system takes the window down
@@ -300,6 +310,15 @@ void Win32Port::Release(LPARAM where) {
   pending_.push_back(release);
 }
 
+void Win32Port::KeyChange(WPARAM key, bool pressed) {
+  KeyInput input;
+  input.key = key == VK_RETURN ? Key::Enter : key == VK_SPACE ? Key::Space : Key::Other;
+  input.pressed = pressed;
+  const auto held = [](int virtual_key) { return GetKeyState(virtual_key) < 0; };
+  input.with_command = held(VK_CONTROL) || held(VK_MENU) || held(VK_LWIN) || held(VK_RWIN);
+  pending_.push_back(input);
+}
+
 void Win32Port::Size(SizeInput size) {
   // The system repeats a size on some changes of state (the first show, activation); one is enough.
   if (last_size_ == size) return;
@@ -315,23 +334,6 @@ void Win32Port::ChangeDpi(UINT dpi, const RECT& suggested) {
   // Its WM_SIZE, sent from inside, brings the new size after the scale.
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Port::PaintMargin() {
-  if (!presenter_ || !presenter_->presented() || window_ == nullptr) return;
-  RECT client{};
-  GetClientRect(window_, &client);
-  const SizeInput shown = presenter_->presented_size();
-  if (shown.width >= client.right && shown.height >= client.bottom) return;
-  // The strips right of and below the blocks, which no pixel covers; no brush paints them otherwise.
-  HDC dc = GetDC(window_);
-  if (dc == nullptr) return;
-  auto* black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  const RECT right{shown.width, 0, client.right, client.bottom};
-  const RECT below{0, shown.height, shown.width, client.bottom};
-  if (!IsRectEmpty(&right)) FillRect(dc, &right, black);
-  if (!IsRectEmpty(&below)) FillRect(dc, &below, black);
-  ReleaseDC(window_, dc);
 }
 
 void Win32Port::Deliver(RawInput input) {

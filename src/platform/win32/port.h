@@ -17,8 +17,12 @@
 //   WM_LBUTTONDOWN / WM_LBUTTONDBLCLK            a primary press, judged the first / the second
 //                                                  of a double-click by the system's own rule
 //   WM_LBUTTONUP (the mouse held meanwhile)      a primary release, wherever it happens
-//   another button's press, the mouse taken      another button's press, which cancels a click
-//     by another window
+//   another button's press                       another button's press, which cancels a click
+//   WM_CAPTURECHANGED (the mouse taken by        cancel: the press makes no click, the keys held
+//     another window), WM_KILLFOCUS                are let go
+//   WM_KEYDOWN / WM_SYSKEYDOWN, WM_KEYUP /       a key down (a held key's repeats too) / up:
+//     WM_SYSKEYUP                                  Enter, Space or another, with Ctrl, Alt or the
+//                                                  Windows key held
 //   WM_PAINT                                     each rectangle of the update region, exposed
 //   WM_SIZE (minimised: 0 x 0)                   the client size
 //   WM_DPICHANGED (another monitor, the desktop  the new scale, then the size of the rectangle
@@ -48,10 +52,11 @@ class Win32Port final : public Port {
   Win32Port& operator=(const Win32Port&) = delete;
 
   double DeviceScale() override;
-  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale) override;
+  Result<OpenedWindow> OpenWindow(const FormDescription& description, int scale,
+                                  std::span<const IconImage> icon) override;
   Result<RawInput> NextInput() override;
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override;
-  void ShowFatal(std::string_view title, std::string_view message) override;
+  void ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) override;
   void SetImmediateHandler(ImmediateHandler handler) override { immediate_ = std::move(handler); }
 
   // The window while it is up, else null.
@@ -62,11 +67,10 @@ class Win32Port final : public Port {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void Press(PointerButton button, LPARAM where, DoubleClickJudgement judged);
   void Release(LPARAM where);
+  void KeyChange(WPARAM key, bool pressed);
   void Size(SizeInput size);
   // The window's DPI changed: the new scale goes first, then the suggested frame's size.
   void ChangeDpi(UINT dpi, const RECT& suggested);
-  // Fills what lies beyond the last presented buffer (less than a whole pixel's block).
-  void PaintMargin();
   // Queues an expose or a size, or has the loop handle it at once inside a modal loop.
   void Deliver(RawInput input);
 

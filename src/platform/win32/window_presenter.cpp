@@ -22,8 +22,6 @@ void Blit(HDC dc, const PixelBuffer& pixels, std::span<const Rect> rects) {
 }  // namespace
 
 Status WindowPresenter::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
-  presented_ = true;
-  presented_size_ = {pixels.width(), pixels.height()};
   if (rects.empty()) return {};
   // Drawn on the window's DC at once, also from inside a run: nothing waits for the message loop,
   // which does not turn until the run is over.

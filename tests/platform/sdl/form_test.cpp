@@ -77,7 +77,7 @@ struct Shown {
 
 class RecordingReporter final : public FatalErrorReporter {
  public:
-  void Show(std::string_view title, std::string_view message, SDL_Window* parent) override {
+  void Show(std::string_view title, std::string_view message, SDL_Window* parent, std::span<const IconImage>) override {
     shown.push_back({std::string(title), std::string(message), parent});
   }
   std::vector<Shown> shown;

@@ -27,8 +27,9 @@ class Form {
   // Stands in for the reporter each Run is given.
   class ReporterOfTheRun final : public FatalErrorReporter {
    public:
-    void Show(std::string_view title, std::string_view message, SDL_Window* parent) override {
-      if (reporter != nullptr) reporter->Show(title, message, parent);
+    void Show(std::string_view title, std::string_view message, SDL_Window* parent,
+              std::span<const IconImage> icon) override {
+      if (reporter != nullptr) reporter->Show(title, message, parent, icon);
     }
     FatalErrorReporter* reporter = nullptr;
   };

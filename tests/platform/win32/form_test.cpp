@@ -334,7 +334,7 @@ TEST_F(FormTest, RepaintsAndFollowsSizesAtOnceWhileTheFrameIsDragged) {
 // and the surface keeps its size in pixels. While the frame is dragged it happens at once. The
 // window is sized first so that it fits on the session's screen at either scale, a device pixel
 // wider than whole blocks at 192 dpi, where the frame suggested keeps that size: the column no
-// pixel covers is painted black as the scale changes, though nothing was exposed.
+// pixel covers shows the form's back colour as the scale changes, though nothing was exposed.
 class DpiChangeTest : public FormTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(DpiChangeTest, ShowsEachPixelAsABlockOnA192DpiMonitorAndFollowsTheWindowBack) {
@@ -378,7 +378,6 @@ TEST_P(DpiChangeTest, ShowsEachPixelAsABlockOnA192DpiMonitorAndFollowsTheWindowB
        },
        [&] {
          expect_blocks(1, 2 * kWidth + 1, 2 * kHeight);
-         EXPECT_NE(ShownAt(window(), 2 * kWidth, 10), kBlack);
          move_to(192, suggested(2 * kWidth + 1, 2 * kHeight));
          if (dragging) {
            expect_blocks(2, 2 * kWidth + 1, 2 * kHeight);
@@ -387,7 +386,9 @@ TEST_P(DpiChangeTest, ShowsEachPixelAsABlockOnA192DpiMonitorAndFollowsTheWindowB
        },
        [&] {
          expect_blocks(2, 2 * kWidth + 1, 2 * kHeight);
-         for (const int y : {0, 2 * kHeight - 1}) EXPECT_EQ(ShownAt(window(), 2 * kWidth, y), kBlack) << y;
+         for (const int y : {0, 2 * kHeight - 1}) {
+           EXPECT_EQ(ShownAt(window(), 2 * kWidth, y), VestranDescription().back_colour) << y;
+         }
          // The last device pixel of the last pixel's block is inside; the column beyond it is not.
          Click(2 * kWidth, 10);
          Click(2 * kWidth - 1, 2 * kHeight - 1);

@@ -84,20 +84,20 @@ TEST(IconTest, MakesTheImageOfTheSizeAskedWithItsColoursAlphaAndMask) {
   EXPECT_EQ(IconFromImages({}, 32), nullptr);
 }
 
-TEST(IconTest, TheClassIconsComeFromTheIcoWithoutAResourceAndADamagedIcoIsAnInvalidPicture) {
-  auto icons = LoadClassIcons(GetModuleHandleW(nullptr), assets::IconIco());
-  ASSERT_TRUE(icons.ok()) << icons.error().description;
-  for (const auto& [icon, side] : {std::pair{icons.value().icon, 32}, std::pair{icons.value().icon_small, 16}}) {
+TEST(IconTest, TheClassIconsComeFromTheDescriptionsImagesWithoutAResource) {
+  auto images = DecodeIco(assets::IconIco());
+  ASSERT_TRUE(images.ok()) << images.error().description;
+  const ClassIcons icons = LoadClassIcons(GetModuleHandleW(nullptr), images.value());
+  for (const auto& [icon, side] : {std::pair{icons.icon, 32}, std::pair{icons.icon_small, 16}}) {
     SCOPED_TRACE(side);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(PartsOf(icon, side).mask_width, side);
     DestroyIcon(icon);
   }
-
-  const std::vector<std::uint8_t> damaged(assets::IconIco().begin(), assets::IconIco().begin() + 10);
-  auto refused = LoadClassIcons(GetModuleHandleW(nullptr), damaged);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().number, error::kInvalidPicture);
+  // No images and no resource: the system's default icon, which the class takes as null.
+  const ClassIcons none = LoadClassIcons(GetModuleHandleW(nullptr), {});
+  EXPECT_EQ(none.icon, nullptr);
+  EXPECT_EQ(none.icon_small, nullptr);
 }
 
 }  // namespace

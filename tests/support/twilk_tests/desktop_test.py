@@ -214,6 +214,17 @@ class DesktopDriver:
     def double_click(self, x, y):
         self.twilk.click(x, y, repeat=2)
 
+    def key(self, name, hold=0):
+        # Typed through XTest, as a keyboard would, into the window given the focus first.
+        keysym = {"Enter": "Return", "Space": "space"}[name]
+        self.desktop.xdotool("windowfocus", "--sync", self.twilk.window)
+        if hold:
+            self.desktop.xdotool("keydown", keysym)
+            time.sleep(hold)
+            self.desktop.xdotool("keyup", keysym)
+        else:
+            self.desktop.xdotool("key", keysym)
+
     def resize(self, width, height):
         self.desktop.size_window(self.twilk.window, width, height)
         self.twilk.wait_idle()

@@ -13,6 +13,8 @@ A driver gives:
     runs_since(mark, width, n)   waits for n runs at `width` since `mark`, or for the program to stop
                                  short of them; returns how many it made, counted exactly
     click(x, y), double_click(x, y), resize(width, height)
+    key(name, hold=0)            presses and releases "Enter" or "Space" with the window focused,
+                                 holding it down `hold` seconds (the keyboard's repeats with it)
     expose()                     covers the whole client area and uncovers it again
     shows_picture(patient)       whether the client area shows the untouched picture now (patient:
                                  once it does, waiting a while for it)
@@ -88,6 +90,17 @@ def expose(driver):
     check(driver.shows_picture(patient=True), "the uncovered window does not show the picture")
 
 
+def keys(driver):
+    """Enter or Space is a click; a key held down is one click, not one for each repeat."""
+    driver.start()
+    driver.resize(200, 150)
+    for name, hold in (("Enter", 0), ("Space", 0), ("Enter", 1.0)):
+        mark = driver.mark()
+        driver.key(name, hold)
+        runs = driver.runs_since(mark, 200, 1)
+        check(runs == 1, f"{name}{f' held {hold:g} s' if hold else ''} made {runs:g} runs")
+
+
 def close_during_run(driver):
     """A close asked for during a run ends the program once the run is over, with status 0."""
     mark = click_at_size(driver, (300, 200), (150, 100))
@@ -107,7 +120,7 @@ def fatal_error(driver):
     check(status == 1, f"exit status {status} after the box")
 
 
-SCENARIOS = [click, double_click, queued_clicks, resize, expose, close_during_run, fatal_error]
+SCENARIOS = [click, double_click, queued_clicks, resize, keys, expose, close_during_run, fatal_error]
 
 
 def run_all(make_driver, report=print):
