@@ -118,6 +118,21 @@ class PageDriver:
     def resize(self, width, height):
         self.test.resize(width, height)
 
+    def key(self, name, hold=0):
+        # As a keyboard types it on the focused canvas: held, it repeats its press every 33 ms.
+        self.driver.execute_script("document.getElementById('client').focus()")
+        key, code = {'Enter': ('Enter', 13), 'Space': (' ', 32)}[name]
+
+        def send(kind, repeat=False):
+            self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                'type': kind, 'key': key, 'code': name, 'windowsVirtualKeyCode': code, 'autoRepeat': repeat})
+        send('rawKeyDown')
+        held = time.monotonic() + hold
+        while time.monotonic() < held:
+            time.sleep(0.033)
+            send('rawKeyDown', True)
+        send('keyUp')
+
     def expose(self):
         raise scenarios.Unsupported('the canvas keeps its pixels: a page is never exposed')
 
@@ -607,7 +622,9 @@ class ScreensTest(unittest.TestCase):
         page = driver.execute_script("""
             const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
             const about = document.getElementById('about');
-            return {window: box(document.getElementById('window')), canvas: box(document.getElementById('client')),
+            const bar = box(document.querySelector('.titlebar')), frame = box(document.getElementById('frame'));
+            return {window: [Math.min(bar[0], frame[0]), bar[1], Math.max(bar[2], frame[2]), frame[3]],
+                    canvas: box(document.getElementById('client')),
                     scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
                     viewport: [innerWidth, innerHeight], heading: document.querySelector('.titlebar h1').innerText,
                     about: about.getClientRects().length ? box(about) : null,
@@ -684,7 +701,7 @@ class ScreensTest(unittest.TestCase):
 
     def test_keyboard(self):
         """The canvas is the page's first stop for Tab, labelled for assistive technology, and shows
-        a focus ring; Enter and Space on it each start a run, every press a click of its own."""
+        a focus ring; its keys are its own (what Enter and Space do is the scenarios' keys)."""
         driver = self.browser()
         self.load(driver)
         browser.set_frame_size(driver, *SMALL)
@@ -699,19 +716,6 @@ class ScreensTest(unittest.TestCase):
                                      "return [s.outlineStyle, s.outlineWidth];")
         self.assertEqual(ring, ['solid', '3px'])
         screenshot(driver, 'web-focus')
-        # Two presses closer together than a double-click are two clicks: two runs.
-        for keys, runs in (((Keys.ENTER,), 1), ((Keys.SPACE,), 1), ((Keys.ENTER, Keys.SPACE), 2)):
-            with self.subTest(keys=keys):
-                mark = len(browser.state(driver)['runs'])
-                actions = ActionChains(driver)
-                for key in keys:
-                    actions.send_keys(key)
-                actions.perform()
-                done = browser.wait_for(driver, lambda s: len(s['runs']) - mark >= 2 * runs and len(s['runs']) % 2 == 0, 300)
-                time.sleep(1.5)  # long enough for one more run to have started, were there one
-                made = browser.state(driver)['runs'][mark:]
-                self.assertEqual([r['phase'] for r in made], ['start', 'end'] * runs)
-                self.assertEqual([r['clockReads'] for r in browser.ended_runs({'runs': made})], [run_reads(SMALL[0])] * runs)
         # Only the canvas's own keys: Enter elsewhere on the page runs nothing.
         driver.execute_script("document.getElementById('client').blur()")
         mark = len(browser.state(driver)['runs'])

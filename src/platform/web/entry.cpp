@@ -187,7 +187,20 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_pointer(int pressed, int primary, double time
   return twilk::Handle(pointer);
 }
 
-// Sizes in device pixels: the frame's, or the viewport's where the window is maximised.
+// key: 0 Enter, 1 Space, 2 another; pressed 0 for a release; a held key's repeats are presses too.
+EMSCRIPTEN_KEEPALIVE int twilk_web_key(int key, int pressed, int with_command) {
+  twilk::KeyInput input;
+  input.key = key == 0 ? twilk::Key::Enter : key == 1 ? twilk::Key::Space : twilk::Key::Other;
+  input.pressed = pressed != 0;
+  input.with_command = with_command != 0;
+  return twilk::Handle(input);
+}
+
+// The press that is down will have no release: the browser took the touch over, or the canvas lost
+// the keyboard's focus.
+EMSCRIPTEN_KEEPALIVE int twilk_web_cancel() { return twilk::Handle(twilk::CancelInput{}); }
+
+// Sizes in device pixels: the frame's, as the page laid it out.
 EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::Handle(twilk::SizeInput{width, height}); }
 
 // The page's devicePixelRatio changed (a zoom, another screen).

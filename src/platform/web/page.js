@@ -345,22 +345,24 @@
   canvas.addEventListener('pointerup', (event) => {
     if (event.pointerType !== 'mouse') pointer(event, false, 0);
   });
+  // The browser took the touch over (to scroll, say): the press will have no release.
   canvas.addEventListener('pointercancel', (event) => {
-    if (event.pointerType !== 'mouse') post({type: 'pointer', pressed: false, primary: true,
-                                             time: Math.floor(event.timeStamp), x: -1, y: -1, judged: 0});
+    if (event.pointerType !== 'mouse') post({type: 'cancel'});
   });
 
-  // The keyboard: Enter or Space on the focused canvas is a click in the middle of the client
-  // area. A keyboard has no double-click: each press is a click of its own, a held key one press.
-  canvas.addEventListener('keydown', (event) => {
-    if ((event.key !== 'Enter' && event.key !== ' ') || event.altKey || event.ctrlKey || event.metaKey) return;
-    event.preventDefault();  // Space would scroll the page
-    if (event.repeat || !state.size) return;
-    const click = {type: 'pointer', primary: true, time: Math.floor(event.timeStamp),
-                   x: Math.floor(state.size.width / 2), y: Math.floor(state.size.height / 2)};
-    post(Object.assign({pressed: true, judged: 1}, click));
-    post(Object.assign({pressed: false, judged: 0}, click));
-  });
+  // The keyboard: Enter and Space on the focused canvas go to the program as they are, each press
+  // (a held key's repeats too) and release, with whether Ctrl, Alt or Meta was held; the program
+  // decides what is a click. Other keys are the browser's. Leaving the canvas lets go of them.
+  function key(event, pressed) {
+    const name = event.key === 'Enter' ? 'Enter' : event.key === ' ' ? 'Space' : null;
+    if (!name) return;
+    const command = event.altKey || event.ctrlKey || event.metaKey;
+    if (!command) event.preventDefault();  // Space would scroll the page
+    post({type: 'key', key: name, pressed, command});
+  }
+  canvas.addEventListener('keydown', (event) => key(event, true));
+  canvas.addEventListener('keyup', (event) => key(event, false));
+  canvas.addEventListener('blur', () => post({type: 'cancel'}));
 
   // Once the program shows, the service worker keeps the whole site for the next visit, with the
   // network or without it. Installing it fetches and stores every file: that waits until the page

@@ -9,6 +9,8 @@
 
 const kFontFamily = 'VESTRAN TWILK DejaVu Sans';  // our own name: never a font installed locally
 const kGoingOn = -1;
+// The keys the program tells apart, as twilk_web_key numbers them; any other is the last.
+const kKeys = ['Enter', 'Space', 'Other'];
 
 let program = null;
 let ended = false;
@@ -34,6 +36,12 @@ function handle(message) {
     case 'pointer':
       status = program._twilk_web_pointer(message.pressed ? 1 : 0, message.primary ? 1 : 0, message.time,
                                           message.x, message.y, message.judged);
+      break;
+    case 'key':
+      status = program._twilk_web_key(kKeys.indexOf(message.key), message.pressed ? 1 : 0, message.command ? 1 : 0);
+      break;
+    case 'cancel':
+      status = program._twilk_web_cancel();
       break;
     case 'size':
       status = program._twilk_web_size(message.width, message.height);

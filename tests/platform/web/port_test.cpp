@@ -170,7 +170,7 @@ TEST(WebPortOpenTest, TheClientAreaIsThePagesWhereItGaveOne) {
     page_width = c.page_width;
     page_height = c.page_height;
     WebPort port{Now};
-    Result<OpenedWindow> opened = port.OpenWindow(description, c.scale);
+    Result<OpenedWindow> opened = port.OpenWindow(description, c.scale, {});
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened.value().width, c.width) << "page " << c.page_width << " scale " << c.scale;
     EXPECT_EQ(opened.value().height, c.height) << "page " << c.page_height << " scale " << c.scale;
