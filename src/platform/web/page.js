@@ -15,6 +15,7 @@
   const canvas = document.getElementById('client');
   const about = document.getElementById('about');
   const titlebar = win.querySelector('.titlebar');
+  const edge = win.querySelector('.edge');
   const aboutButton = document.getElementById('about-button');
   const rule = window.twilkScreen;
   const started = window.twilkWorker;
@@ -221,6 +222,10 @@
     titlebar.style.left = css(at.x - border);
     titlebar.style.top = css(at.y - border - title);
     titlebar.style.width = css(client.width + 2 * border);
+    edge.style.left = css(at.x - border);
+    edge.style.top = css(at.y - border - title);
+    edge.style.width = css(client.width + 2 * border);
+    edge.style.height = css(client.height + 2 * border + title);
     state.placement = {x, y, scale, client: {width: fit.width, height: fit.height},
                        about: place ? place.kind : 'behind the button'};
   }
