@@ -639,8 +639,11 @@ class ScreensTest(unittest.TestCase):
         for axis, described in ((0, WIDTH), (1, HEIGHT)):
             self.assertLessEqual(client[('width', 'height')[axis]], described)
             if client[('width', 'height')[axis]] < described:
+                # Short of it by less than a block, and the device pixels the client area may be
+                # moved by to land on a whole CSS pixel that is a whole device pixel.
                 room = (width, height)[axis] - page['window'][axis + 2]
-                self.assertLess(room * ratio, self.scale + 1, 'the window stops short of the viewport')
+                exact = next(n * ratio for n in range(1, 65) if abs(n * ratio - round(n * ratio)) < 1e-9)
+                self.assertLess(room * ratio, self.scale + exact + 0.05, 'the window stops short of the viewport')
         self.assertGreater(client['width'], PICTURE_SIZE[0] // 2, "the photograph's middle is out of view")
         self.assertGreater(client['height'], PICTURE_SIZE[1] // 2, "the photograph's middle is out of view")
         # Every listed screen can have both the middle and legible texts.

@@ -30,14 +30,14 @@
       return Math.max(1, Math.round(css * ratio));
     },
 
-    // The distance, in device pixels, between the points where the browser can put the client
-    // area exactly on a device pixel: its layout counts in 1/64 of a CSS pixel, and where it
-    // emulates a screen it scales that layout to device pixels afterwards, so only CSS lengths
-    // that are whole 1/64ths and whole device pixels at once land exactly (every 5 device pixels
-    // at 1.25, every 21 at 2.625). Elsewhere the edge of the canvas would be blended.
+    // The distance, in device pixels, between the points where the browser puts the client area
+    // exactly on device pixels: where it emulates a screen it lays the page out in CSS pixels and
+    // scales the result, and only a canvas at a whole CSS pixel that is also a whole device pixel
+    // is not resampled (every 2 device pixels at 2, 5 at 1.25, 21 at 2.625). Elsewhere its first
+    // row and column would be blended with what lies beside.
     step(ratio) {
-      for (let k = 1; k <= 64 * 16; ++k) {
-        const device = k * ratio / 64;
+      for (let css = 1; css <= 64; ++css) {
+        const device = css * ratio;
         if (Math.abs(device - Math.round(device)) < 1e-9) return Math.round(device);
       }
       return 1;
