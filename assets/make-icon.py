@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Makes assets/twilk.ico, the program's icon.
+"""Makes assets/twilk.ico, the program's icon, and the web page's install icons.
 
 A small sun inside concentric coloured rings on a dark round plate, with
-transparent corners. The file holds two 16-colour images, 32 x 32 and 16 x 16,
+transparent corners. The .ico holds two 16-colour images, 32 x 32 and 16 x 16,
 each drawn for its own size (not a scaled copy), in the standard 16-colour VGA
-palette, each with its 1-bit AND mask: 1,078 bytes in all.
+palette, each with its 1-bit AND mask: 1,078 bytes in all. The install icons,
+icon-192.png and icon-512.png, are the 32 x 32 image enlarged pixel by pixel
+(each a block; no new colours), as RGBA PNG files.
 
-Usage: python3 assets/make-icon.py [OUTPUT.ico]   (default: twilk.ico next to this script)
+Usage: python3 assets/make-icon.py [OUTPUT_DIR]   (default: the folder of this script)
 
 Standard library only.
 """
@@ -15,6 +17,7 @@ import math
 import pathlib
 import struct
 import sys
+import zlib
 
 # The standard 16-colour VGA palette, as (red, green, blue), in Windows order.
 PALETTE = [
@@ -182,15 +185,43 @@ def ico(sizes):
     return bytes(out)
 
 
+# The sizes of the web page's install icons, and the image they are enlarged from.
+INSTALL_ICON_SIDES = (192, 512)
+INSTALL_ICON_SOURCE = 32
+
+
+def enlarged_rgba(pixels, side):
+    """The drawing at side x side, each output pixel the one it falls in, as rows of RGBA."""
+    size = len(pixels)
+    def rgba(c):
+        return (0, 0, 0, 0) if c is TRANSPARENT else PALETTE[c] + (255,)
+    return [[rgba(pixels[y * size // side][x * size // side]) for x in range(side)] for y in range(side)]
+
+
+def png(rows):
+    """An 8-bit RGBA PNG file of the rows; no time or text chunks, so that a drawing gives the same bytes."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\x00" + bytes(value for pixel in row for value in pixel) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main(argv):
     if len(argv) > 2:
-        sys.exit(f"usage: {argv[0]} [OUTPUT.ico]")
-    out = pathlib.Path(argv[1]) if len(argv) == 2 else pathlib.Path(__file__).resolve().parent / "twilk.ico"
+        sys.exit(f"usage: {argv[0]} [OUTPUT_DIR]")
+    folder = pathlib.Path(argv[1]) if len(argv) == 2 else pathlib.Path(__file__).resolve().parent
     data = ico([32, 16])
     if len(data) != 1078:
         sys.exit(f"icon came out as {len(data)} bytes, expected 1078")
-    out.write_bytes(data)
-    print(f"wrote {out} ({len(data)} bytes)")
+    files = {"twilk.ico": data}
+    drawing = render(INSTALL_ICON_SOURCE)
+    for side in INSTALL_ICON_SIDES:
+        files[f"icon-{side}.png"] = png(enlarged_rgba(drawing, side))
+    for name, content in files.items():
+        (folder / name).write_bytes(content)
+        print(f"wrote {folder / name} ({len(content)} bytes)")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "animation/exclamation_schedule.h"
-#include "platform/sdl/clock.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 #include "surface/random_source.h"
 
@@ -24,8 +24,8 @@ TimeOfDayClock& Laundered(TimeOfDayClock& clock) {
 
 // The read alone, as a reseed makes it: into place, no arithmetic.
 void BM_ReseedClockRead(benchmark::State& state) {
-  SystemClock system_clock;
-  TimeOfDayClock& clock = Laundered(system_clock);
+  const std::unique_ptr<Resources> resources = OpenResources();
+  TimeOfDayClock& clock = Laundered(resources->Clock());
   ClockReading reading;
   for (auto _ : state) {
     clock.Read(reading);
@@ -55,8 +55,8 @@ void BM_CoarseClockRead(benchmark::State& state) {
 BENCHMARK(BM_CoarseClockRead);
 
 void BM_Reseed(benchmark::State& state) {
-  SystemClock system_clock;
-  RandomSource random(Laundered(system_clock));
+  const std::unique_ptr<Resources> resources = OpenResources();
+  RandomSource random(Laundered(resources->Clock()));
   for (auto _ : state) {
     random.Reseed();
     benchmark::DoNotOptimize(random);
@@ -65,8 +65,8 @@ void BM_Reseed(benchmark::State& state) {
 BENCHMARK(BM_Reseed);
 
 void BM_NextRandom(benchmark::State& state) {
-  SystemClock system_clock;
-  RandomSource random(Laundered(system_clock));
+  const std::unique_ptr<Resources> resources = OpenResources();
+  RandomSource random(Laundered(resources->Clock()));
   for (auto _ : state) benchmark::DoNotOptimize(random.NextRandom());
 }
 BENCHMARK(BM_NextRandom);
@@ -74,8 +74,8 @@ BENCHMARK(BM_NextRandom);
 // The first draw after a reseed: the reading becomes a time of day and is mixed in here, once,
 // instead of at each of the pause's reseeds.
 void BM_ReseedThenDraw(benchmark::State& state) {
-  SystemClock system_clock;
-  RandomSource random(Laundered(system_clock));
+  const std::unique_ptr<Resources> resources = OpenResources();
+  RandomSource random(Laundered(resources->Clock()));
   for (auto _ : state) {
     random.Reseed();
     benchmark::DoNotOptimize(random.NextRandom());

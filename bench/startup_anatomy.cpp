@@ -17,8 +17,8 @@
 
 #include "app/vestran.h"
 #include "forms/form_loop.h"
+#include "platform/linux/resources.h"
 #include "platform/sdl/fatal_box.h"
-#include "platform/sdl/resources.h"
 #include "platform/sdl/port.h"
 
 namespace {
@@ -52,7 +52,7 @@ class Stopwatch {
   std::exit(1);
 }
 
-// The SDL resources, with a lap of the stopwatch after each step the loop asks of them.
+// The Linux resources, with a lap of the stopwatch after each step the loop asks of them.
 class TimedResources final : public twilk::Resources {
  public:
   TimedResources(twilk::Resources& inner, Stopwatch& watch) : inner_(&inner), watch_(&watch) {}
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   using namespace twilk;
   Stopwatch watch;
   MessageBoxReporter reporter;
-  SdlResources resources;
+  LinuxResources resources;
   SdlPort port(reporter);
   TimedResources timed_resources(resources, watch);
   TimedPort timed(port, watch);

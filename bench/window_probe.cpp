@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "app/vestran.h"
-#include "platform/sdl/picture.h"
+#include "platform/platform.h"
 #include "platform/sdl/x11/xlib.h"
 
 extern char** environ;
@@ -110,7 +110,7 @@ struct Expected {
 
 Expected LoadExpected() {
   const twilk::FormDescription form = twilk::VestranDescription();
-  auto decoded = twilk::DecodePicture(form.picture);
+  auto decoded = twilk::OpenResources()->DecodePicture(form.picture);
   if (!decoded.ok()) Die("cannot decode the picture: " + decoded.error().description);
   Expected expected{std::move(decoded.value()), {}};
   const int w = std::min(expected.picture.width(), form.ClientWidthPixels());

@@ -33,7 +33,6 @@ trap 'rm -rf "$scratch"' EXIT
 cp "$corpus"/* "$scratch"/
 mkdir -p "$build/crashes"
 
-export SDL_VIDEODRIVER=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"

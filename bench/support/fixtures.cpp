@@ -1,7 +1,5 @@
 #include "support/fixtures.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +17,7 @@ void Check(const Status& status, const char* what) {
 Scene::Scene() : form_(VestranDescription()) {}
 
 Surface Scene::NewSurface(DamageSink* sink) {
-  auto parts = FormSurface::Create(form_, resources_);
+  auto parts = FormSurface::Create(form_, *resources_);
   Check(parts.status(), "making the surface from the window's description");
   Surface surface(std::move(parts.value()));
   Check(surface->Resize(width(), height()), "sizing the surface");

@@ -7,7 +7,7 @@
 
 #include "forms/form_description.h"
 #include "forms/form_loop.h"
-#include "platform/sdl/resources.h"
+#include "platform/platform.h"
 #include "surface/raster_surface.h"
 
 namespace twilk::bench {
@@ -52,7 +52,7 @@ class Scene {
 
  private:
   FormDescription form_;
-  SdlResources resources_;
+  std::unique_ptr<Resources> resources_ = OpenResources();
 };
 
 // Exits with the error's description when `status` is not ok.

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "animation/on_click.h"
-#include "platform/sdl/clock.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 #include "support/timing_surface.h"
 #include "surface/random_source.h"
@@ -40,8 +40,8 @@ double PauseYardstickNanoseconds() {
 RunFigures MeasureRun(DrawingSurface& surface) {
   RunFigures figures;
   const double yardstick_before = PauseYardstickNanoseconds();
-  SystemClock clock;
-  RandomSource random(clock);
+  const std::unique_ptr<Resources> resources = OpenResources();
+  RandomSource random(resources->Clock());
   TimingSurface timed(surface);
   const auto start = Clock::now();
   auto run = OnClick(timed, random);

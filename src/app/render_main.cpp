@@ -20,10 +20,10 @@
 #include "animation/on_click.h"
 #include "animation/run_trace.h"
 #include "app/animation_writer.h"
+#include "app/png_writer.h"
 #include "app/version.h"
 #include "app/vestran.h"
 #include "forms/form_loop.h"
-#include "platform/sdl/picture.h"
 #include "platform/platform.h"
 #include "surface/raster_surface.h"
 

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The Debian package, end to end on this machine: cpack builds it, lintian finds nothing above
 # "info", apt installs it with what it depends on, the installed programs run, and removing it
-# leaves the machine's package list and files as they were.
+# takes its files away again, with the packages its install brought that nothing else needs.
+# Nothing else on the machine is touched, whatever other processes install or remove meanwhile
+# (tests/desktop/apt_guest.sh).
 #
-# Usage: deb_test.sh BUILD_DIR VERSION
+# Usage: deb_test.sh BUILD_DIR VERSION [COMMAND...]
+# COMMAND, if given, runs while the package is installed, between the checks of the installed
+# programs and the removal.
 # Exits 77 (skipped) unless run as root, or when a twilk package is installed already: that one
 # is someone's, and this test would replace and then remove it.
 set -euo pipefail
 build=$1
 version=$2
+step=("${@:3}")
+guest=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/apt_guest.sh
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "skipped: installs a package into the system, which needs root"
@@ -26,13 +32,10 @@ if installed twilk; then
 fi
 
 work=$(mktemp -d)
-packages_before=$(dpkg-query -W -f='${binary:Package}\n' | sort)
-added=()
+mkdir "$work/apt"
 cleanup() {
   # Whatever happened, take back what this test put on the machine.
-  if installed twilk || [[ ${#added[@]} -gt 0 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq twilk "${added[@]}" >/dev/null 2>&1 || true
-  fi
+  if installed twilk; then "$guest" remove "$work/apt" twilk >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,10 +56,11 @@ echo "== lintian"
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian reports errors or warnings"
 
 echo "== apt-get install $deb"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" \
-  >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install"; }
-mapfile -t added < <(comm -13 <(echo "$packages_before") <(dpkg-query -W -f='${binary:Package}\n' | sort))
-echo "newly installed: ${added[*]}"
+"$guest" install "$work/apt" --no-install-recommends "$deb" >"$work/install.log" 2>&1 || {
+  cat "$work/install.log" >&2
+  fail "apt-get install"
+}
+echo "newly installed: $(cut -d' ' -f1 "$work/apt/added" | tr '\n' ' ')"
 installed twilk || fail "twilk is not installed"
 mapfile -t files < <(dpkg -L twilk | while read -r path; do [[ -f $path ]] && echo "$path"; done)
 printf '  %s\n' "${files[@]}"
@@ -70,8 +74,13 @@ summary=$(timeout 120 twilk-render --size 40x30 --clock 0) || fail "twilk-render
 [[ $summary == "cycles=14 reseeds=2799987 last_radius=28" ]] || fail "twilk-render printed '$summary'"
 echo "twilk --version: $twilk_version; twilk-render: $summary"
 
-echo "== apt-get remove -y twilk"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 twilk >"$work/remove.log" 2>&1 || {
+if [[ ${#step[@]} -gt 0 ]]; then
+  echo "== ${step[*]}"
+  "${step[@]}" || fail "${step[*]}"
+fi
+
+echo "== apt-get remove twilk, and what it brought"
+"$guest" remove "$work/apt" twilk >"$work/remove.log" 2>&1 || {
   cat "$work/remove.log" >&2
   fail "apt-get remove"
 }
@@ -80,12 +89,4 @@ DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 
 for path in "${files[@]}"; do
   [[ ! -e $path ]] || fail "$path is still there"
 done
-# Dependencies the install pulled in go too, so that the machine is as it was.
-others=()
-for name in "${added[@]}"; do [[ $name == twilk ]] || others+=("$name"); done
-if [[ ${#others[@]} -gt 0 ]]; then
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${others[@]}" >/dev/null
-fi
-added=()
-[[ $(dpkg-query -W -f='${binary:Package}\n' | sort) == "$packages_before" ]] || fail "the package list changed"
-echo "removed: ${#files[@]} files gone, package list as before"
+echo "removed: ${#files[@]} files gone"

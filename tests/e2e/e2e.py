@@ -298,15 +298,6 @@ class EndToEndTest(SessionTest):
         check(not outside, f"text pixels on rows {sorted(outside)[:10]}, away from the lines below the centre")
         print(f"  mid-run rings to radius {extent}; text on rows {min(rows)}..{max(rows)}")
 
-    def test_double_click(self):
-        """A double-click starts one run, not two."""
-        twilk = self.start()
-        twilk.wait_idle()
-        before = twilk.reads()
-        twilk.click(WIDTH // 2, HEIGHT // 2, repeat=2)
-        runs = twilk.runs_since(before, WIDTH)
-        check(runs == 1, f"a double-click made {runs:g} runs")
-
     def test_desktop_double_click(self):
         """Where the desktop publishes a longer double-click time and a wider distance, two clicks a
         second and 6 pixels apart are a double-click: one run, where the defaults would make two."""
@@ -329,22 +320,6 @@ class EndToEndTest(SessionTest):
         apart = f"{gap:g} s and {shift} px apart"
         print(f"  two clicks {apart}: {runs:g} runs")
         check(runs == 1, f"two clicks {apart}, published limits 2000 ms and 8 px, made {runs:g} runs")
-
-    def test_clicks_during_run(self):
-        """Clicks made during a run, further apart in time than a double-click's limit, each start a
-        run after it."""
-        twilk = self.start()
-        twilk.wait_idle()
-        before = twilk.reads()
-        twilk.click(300, 300)
-        twilk.wait_reads(before + cycle_reads(5))
-        # Away from the first click, so that the two cannot pair up as a double-click.
-        twilk.click(320, 300)
-        time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
-        twilk.click(320, 300)
-        check(twilk.reads() - before < run_reads(WIDTH), "the first run was over before the last click: inconclusive")
-        runs = twilk.runs_since(before, WIDTH, expected=3)
-        check(runs == 3, f"three clicks, two of them during a run, made {runs:g} runs")
 
     def test_cover(self):
         """Covering part of the window and uncovering it erases the drawing there, and only there."""
@@ -389,23 +364,6 @@ class EndToEndTest(SessionTest):
         self.one_run(at=(200, 150))
         extent, _ = drawn_extent(rings_on_middle_row(twilk.screenshot()))
         check(extent >= 400 // 2 - 12, f"rings around the new centre reach only radius {extent}")
-
-    def test_close_during_run(self):
-        """A close request made during a run ends the program once the run is over; a click made
-        after the request does nothing."""
-        twilk = self.start()
-        twilk.wait_idle()
-        before = twilk.reads()
-        twilk.click(WIDTH // 2, HEIGHT // 2)
-        twilk.wait_reads(before + cycle_reads(run_cycles(WIDTH) // 4))
-        self.desktop.x.request_close(twilk.window)
-        twilk.click(300, 300)
-        check(twilk.reads() - before < run_reads(WIDTH), "the run was over before the close request: inconclusive")
-        status, _ = twilk.wait_exit()
-        check(status == 0, f"exit status {status}: {twilk.stderr()}")
-        # The whole run, before the program ended; nothing for the click behind the close.
-        runs = (twilk.reads() - before) / run_reads(WIDTH)
-        check(runs == 1, f"after a close request made during a run, twilk made {runs:g} runs' clock reads")
 
     def test_startup_errors(self):
         """No font at all, or no display: a message on stderr (and a box where one can be shown,

@@ -1,49 +1,42 @@
-// The form's event loop under arbitrary sequences of presses, releases, clicks, double-clicks,
-// exposes, resizes, minimising and closes, on SDL's offscreen driver. Each input is a script: the
-// events queued before the loop starts, and more queued by each click's handler while it runs
-// (with real resizes of the window among them). A small model replays the script on its own to
-// say what the form must do; the real loop is then checked against it: how many times the
-// handler runs and what the client area is at each start, that repainted parts show the
-// background and the picture, that the window shows what the core holds, that nothing after the
-// close (or a fatal error) is handled, and the exit status.
+// The forms loop's event handling under arbitrary scripts of presses, releases, double-clicks,
+// keys, cancels, exposes, sizes, scale changes and closes, on the scripted port: no window system
+// at all. Each input is a script: the inputs queued before the loop starts, and more queued by
+// each click's handler while it runs (read once the run is over). A small model replays the
+// script on its own to say what the form must do; the real loop is then checked against it: how
+// many times the handler runs and what the client area is at each start, that repainted parts show
+// the background and the picture, that the window shows what the core holds (each pixel an s x s
+// block of device pixels, the strip past the last whole block in the form's back colour), that
+// nothing after the close or a fatal error is handled, and the exit status.
 //
-// Input layout: four bytes of the starting event time (little-endian), then operations of an
-// opcode byte and its parameter bytes (zero past the end). See Decoder::Operation.
-#include <SDL.h>
-
-#include <algorithm>
+// Input layout: a header of nine bytes (see Decoder::Header), then operations of an opcode byte and
+// its parameter bytes (zero past the end). See Decoder::Operation.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "animation/on_click.h"
-#include "platform/sdl/sdl_form.h"
-#include "platform/sdl/test_form.h"
-#include "twilk/assets.h"
+#include "app/vestran.h"
+#include "forms/form_loop.h"
+#include "support/scripted_port.h"
 
 namespace twilk {
 namespace {
 
-constexpr int kWidth = testing::kFormWidth;
-constexpr int kHeight = testing::kFormHeight;
-// Real window sizes run up to these: past the picture and past the starting size.
-constexpr int kMaxWidth = 64;
-constexpr int kMaxHeight = 48;
+using testing::ScriptedPort;
+
+// Window sizes, positions and rectangles run up to these many device pixels (and a little past).
+constexpr int kMaxDeviceWidth = 96;
+constexpr int kMaxDeviceHeight = 72;
 constexpr std::size_t kMaxOperations = 256;
 constexpr Colour kCircleColour = Colour::FromRgb(0x12, 0x34, 0x56);
-constexpr std::uint32_t kDoubleClickMilliseconds = 500;
-constexpr int kDoubleClickSlop = 2;
-// PixelBuffer's own limit: bigger sizes are refused as "Out of memory" before anything is taken.
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 30;
 
 std::size_t current_input_size = 0;
 
@@ -58,18 +51,31 @@ std::size_t current_input_size = 0;
     if (!(ok)) Fail(what);      \
   } while (false)
 
+// The form every input opens: the program's own, its picture and face the scripted port's.
+const FormDescription& Description() {
+  static const FormDescription description = VestranDescription();
+  return description;
+}
+
 // What a pixel of the client area shows where nothing has been drawn since it was repainted.
-std::uint32_t Untouched(int x, int y) { return testing::UntouchedPixel(x, y); }
+std::uint32_t Untouched(int x, int y) {
+  const bool picture = x < ScriptedPort::kPictureWidth && y < ScriptedPort::kPictureHeight;
+  return (picture ? ScriptedPort::kPictureColour : Description().back_colour).ToPixel();
+}
+
+// What desktops report as their device pixels per pixel, and the whole scale each must be taken
+// as: the nearest whole number, halves up, never below 1.
+struct ReportedScale {
+  double reported;
+  int whole;
+};
+constexpr ReportedScale kScales[] = {
+    {1.0, 1}, {2.0, 2}, {3.0, 3}, {1.25, 1}, {1.5, 2}, {1.49, 1}, {2.5, 3}, {2.49, 2},
+    {0.5, 1}, {0.0, 1}, {-2.0, 1}, {std::numeric_limits<double>::quiet_NaN(), 1},
+};
+constexpr std::size_t kScaleCount = sizeof kScales / sizeof kScales[0];
 
 // ---- The script -------------------------------------------------------------------------------
-
-// The window system changes the window's size (SDL_SetWindowSize), which queues size events and
-// drops those still waiting for the window.
-struct RealResize {
-  int width;
-  int height;
-};
-using Action = std::variant<SDL_Event, RealResize>;
 
 enum class Drawing { None, Shapes, Animation };
 
@@ -77,12 +83,17 @@ enum class Drawing { None, Shapes, Animation };
 struct Plan {
   Drawing drawing = Drawing::Shapes;
   bool draw_first = true;  // draw, then queue; else queue, then draw
-  bool fail = false;       // return an error: the fatal-error path
+  bool fail = false;       // return an error: the fatal path
+  bool fail_end = false;   // the port cannot end the run: the fatal path too
 };
 
 struct Script {
+  std::size_t scale = 0;  // into kScales: the desktop's when the window opens
+  DoubleClickLimits limits;
+  SizeInput opened;       // the window's client area as it opens, device pixels
+  bool by_handle = false; // the fuzzer hands each input to FormLoop::Handle; else FormLoop::Run reads them
   // parts[0] is queued before the loop starts; parts[k] by the handler's k-th run (from 1).
-  std::vector<std::vector<Action>> parts{1};
+  std::vector<std::vector<RawInput>> parts{1};
   // plans[k] for the handler's (k+1)-th run; later runs draw shapes and queue nothing.
   std::vector<Plan> plans;
   std::size_t operations = 0;
@@ -92,11 +103,10 @@ struct Script {
 
 class Decoder {
  public:
-  Decoder(const std::uint8_t* data, std::size_t size, Uint32 window_id)
-      : data_(data), size_(size), window_id_(window_id) {}
+  Decoder(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
   Script Decode() {
-    for (int shift = 0; shift < 32; shift += 8) time_ |= Next() << shift;
+    Header();
     while (at_ < size_ && script_.operations < kMaxOperations) {
       Operation();
       ++script_.operations;
@@ -105,167 +115,187 @@ class Decoder {
   }
 
  private:
-  Uint32 Next() { return at_ < size_ ? data_[at_++] : 0; }
-  std::vector<Action>& Part() { return script_.parts.back(); }
+  std::uint32_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+  std::vector<RawInput>& Part() { return script_.parts.back(); }
 
-  // Milliseconds from the last pointer event: steps fine enough to land on either side of the
-  // double-click time, and a few jumps, the clock's wrap-around and going back included.
-  Uint32 Delay(Uint32 byte) {
-    static constexpr Uint32 kJumps[] = {1000, 60000, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFE00u};
-    return byte < 250 ? byte * 3 : kJumps[byte - 250];
+  // Four bytes of the starting event time (little-endian); the desktop's scale; its double-click
+  // limits (the defaults below 128); the window's opening width and height; flags (bit 0: the
+  // inputs go through Handle, not Run).
+  void Header() {
+    for (int shift = 0; shift < 32; shift += 8) time_ |= Next() << shift;
+    script_.scale = Next() % kScaleCount;
+    script_.limits = Limits(Next());
+    const int width = static_cast<int>(Next() % (kMaxDeviceWidth + 1));
+    script_.opened = {width, static_cast<int>(Next() % (kMaxDeviceHeight + 1))};
+    script_.by_handle = (Next() & 1) != 0;
   }
-  static int X(Uint32 byte) { return static_cast<int>(byte % (kMaxWidth + 8)) - 4; }
-  static int Y(Uint32 byte) { return static_cast<int>(byte % (kMaxHeight + 8)) - 4; }
 
-  void Button(Uint32 type, Uint8 button, Uint32 delay, int x, int y, Uint32 window_id) {
+  // Where the desktop publishes its own: times that pair nothing, everything, or just past the
+  // defaults, with distances of none to a few device pixels.
+  static DoubleClickLimits Limits(std::uint32_t byte) {
+    if (byte < 128) return {};
+    static constexpr std::uint32_t kTimes[] = {0, 1, 100, 250, 900, 0x80000000u, 0xFFFFFFFFu, 500};
+    return {kTimes[byte % 8], static_cast<int>((byte >> 3) % 8)};
+  }
+
+  // Milliseconds from the last pointer input: fine steps across the default double-click time,
+  // steps of one around the limits in force, and a few jumps, the clock's wrap-around and going
+  // back included.
+  std::uint32_t Delay(std::uint32_t byte) const {
+    const std::uint32_t limit = script_.limits.milliseconds;
+    if (byte < 200) return byte * 3;
+    if (byte < 240) return limit + byte - 220;
+    static constexpr std::uint32_t kJumps[] = {1000, 60000, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFE00u};
+    return byte < 246 ? kJumps[byte - 240] : limit + (byte - 250);
+  }
+  static int X(std::uint32_t byte) { return static_cast<int>(byte % (kMaxDeviceWidth + 8)) - 4; }
+  static int Y(std::uint32_t byte) { return static_cast<int>(byte % (kMaxDeviceHeight + 8)) - 4; }
+  static int Width(std::uint32_t byte) { return static_cast<int>(byte % (kMaxDeviceWidth + 1)); }
+  static int Height(std::uint32_t byte) { return static_cast<int>(byte % (kMaxDeviceHeight + 1)); }
+
+  void Pointer(bool pressed, PointerButton button, std::uint32_t delay, int x, int y,
+               DoubleClickJudgement judged = DoubleClickJudgement::ByTimeAndDistance,
+               std::optional<SizeInput> client = std::nullopt) {
     time_ += delay;
-    SDL_Event event = {};
-    event.button.type = type;
-    event.button.timestamp = time_;
-    event.button.windowID = window_id;
-    event.button.button = button;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    Part().push_back(event);
+    PointerInput input;
+    input.pressed = pressed;
+    input.button = button;
+    input.time = time_;
+    input.x = x;
+    input.y = y;
+    input.judged = judged;
+    input.client = client;
+    Part().push_back(input);
+    if (pressed) {
+      last_x_ = x;
+      last_y_ = y;
+    }
   }
-  void Click(Uint32 delay, int x, int y) {
-    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, delay, x, y, window_id_);
-    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, delay % 8, x, y, window_id_);
-    last_x_ = x;
-    last_y_ = y;
+  void Click(std::uint32_t delay, int x, int y) {
+    Pointer(true, PointerButton::Primary, delay, x, y);
+    Pointer(false, PointerButton::Primary, delay % 8, x, y);
   }
-  void Window(SDL_WindowEventID id, int data1 = 0, int data2 = 0, Uint32 window_id = 0) {
-    SDL_Event event = {};
-    event.window.type = SDL_WINDOWEVENT;
-    event.window.timestamp = time_;
-    event.window.windowID = window_id == 0 ? window_id_ : window_id;
-    event.window.event = static_cast<Uint8>(id);
-    event.window.data1 = data1;
-    event.window.data2 = data2;
-    Part().push_back(event);
-  }
-  static Uint8 ButtonOf(Uint32 byte) {
-    return byte < 170 ? SDL_BUTTON_LEFT : byte < 213 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_RIGHT;
-  }
+  static int Near(int at, std::uint32_t offset) { return at + static_cast<int>(offset & 7) - 3; }
 
   void Operation() {
-    const Uint32 opcode = Next() % 32;
+    const std::uint32_t opcode = Next() % 32;
     switch (opcode) {
       case 0: case 1: case 2: case 3: {
-        const Uint32 delay = Delay(Next());
+        const std::uint32_t delay = Delay(Next());
         const int x = X(Next());
         Click(delay, x, Y(Next()));
         return;
       }
       case 4: case 5: {
-        // Two clicks close in time, a little apart (within the slop or just past it).
-        const Uint32 delay = Delay(Next());
+        // Two clicks close in time, a little apart (within the distance or just past it).
+        const std::uint32_t delay = Delay(Next());
         const int x = X(Next());
         const int y = Y(Next());
-        const Uint32 gap = Next() * 2;
-        const Uint32 offset = Next();
+        const std::uint32_t gap = Delay(Next());
+        const std::uint32_t offset = Next();
         Click(delay, x, y);
-        Click(gap, x + static_cast<int>(offset & 7) - 3, y + static_cast<int>((offset >> 3) & 7) - 3);
+        Click(gap, Near(x, offset), Near(y, offset >> 3));
         return;
       }
-      case 6: case 7: case 8:
-      case 9: case 10: case 11: {
-        const Uint8 button = ButtonOf(Next());
-        const Uint32 delay = Delay(Next());
+      case 6: case 7: case 8: {
+        // A press of either button, judged by the tracker or by the platform.
+        const std::uint32_t kind = Next() % 8;
+        const std::uint32_t delay = Delay(Next());
         const int x = X(Next());
-        Button(opcode < 9 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, button, delay, x, Y(Next()), window_id_);
+        const int y = Y(Next());
+        const auto judged = kind == 5   ? DoubleClickJudgement::First
+                            : kind == 6 ? DoubleClickJudgement::Second
+                                        : DoubleClickJudgement::ByTimeAndDistance;
+        Pointer(true, kind == 7 ? PointerButton::Other : PointerButton::Primary, delay, x, y, judged);
         return;
       }
-      case 12: case 13:
-        Window(SDL_WINDOWEVENT_EXPOSED);
+      case 9: case 10: case 11: {
+        // A release of either button, now and then with the port's own client area at the time.
+        const std::uint32_t kind = Next();
+        const std::uint32_t delay = Delay(Next());
+        const int x = X(Next());
+        const int y = Y(Next());
+        std::optional<SizeInput> client;
+        if ((kind >> 3) % 4 == 0) {
+          const int width = Width(Next());
+          client = SizeInput{width, Height(Next())};
+        }
+        Pointer(false, kind % 8 == 7 ? PointerButton::Other : PointerButton::Primary, delay, x, y,
+                DoubleClickJudgement::ByTimeAndDistance, client);
         return;
+      }
+      case 12: case 13: {
+        // Partly or wholly outside the client area, or empty.
+        const int x = X(Next());
+        const int y = Y(Next());
+        const int width = X(Next());
+        Part().push_back(ExposeInput{{x, y, width, Y(Next())}});
+        return;
+      }
       case 14: {
-        // A client area with no pixels in one direction or both.
-        const Uint32 kind = Next();
-        const int extent = 1 + static_cast<int>(Next() % kMaxWidth);
-        if (kind % 3 == 0) Window(SDL_WINDOWEVENT_SIZE_CHANGED, extent, 0);
-        if (kind % 3 == 1) Window(SDL_WINDOWEVENT_SIZE_CHANGED, 0, extent);
-        if (kind % 3 == 2) Window(SDL_WINDOWEVENT_SIZE_CHANGED, 0, 0);
+        const int width = Width(Next());
+        Part().push_back(SizeInput{width, Height(Next())});
         return;
       }
-      case 15:
-        Window(SDL_WINDOWEVENT_MINIMIZED);
+      case 15: {
+        // Minimised, or a client area with no pixels in one direction.
+        const std::uint32_t kind = Next() % 3;
+        const int extent = 1 + static_cast<int>(Next() % kMaxDeviceWidth);
+        Part().push_back(kind == 0 ? SizeInput{0, 0} : kind == 1 ? SizeInput{extent, 0} : SizeInput{0, extent});
         return;
+      }
       case 16:
-        Window(Next() % 2 == 0 ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_MAXIMIZED);
+        Part().push_back(ScaleInput{kScales[Next() % kScaleCount].reported});
         return;
       case 17: case 18: case 19: {
-        const int width = 1 + static_cast<int>(Next() % kMaxWidth);
-        Part().push_back(RealResize{width, 1 + static_cast<int>(Next() % kMaxHeight)});
+        const std::uint32_t kind = Next();
+        KeyInput key;
+        key.key = kind % 3 == 0 ? Key::Enter : kind % 3 == 1 ? Key::Space : Key::Other;
+        key.pressed = (kind / 3) % 4 != 3;
+        key.with_command = (kind / 12) % 8 == 7;
+        Part().push_back(key);
         return;
       }
-      case 20: {
-        const Uint32 kind = Next() % 4;
-        if (kind == 1) {
-          SDL_Event quit = {};
-          quit.quit.type = SDL_QUIT;
-          quit.quit.timestamp = time_;
-          Part().push_back(quit);
-        } else {
-          // kind 2 is another window's close.
-          Window(SDL_WINDOWEVENT_CLOSE, 0, 0, kind == 2 ? window_id_ + 1 : 0);
-        }
+      case 20:
+        Part().push_back(CloseInput{});
         return;
-      }
-      case 21: {
-        // Events the form has no use for.
-        const Uint32 kind = Next() % 6;
-        if (kind == 0) {
-          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 5, 5, window_id_ + 1);
-          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 5, 5, window_id_ + 1);
-        } else if (kind == 1) {
-          Window(SDL_WINDOWEVENT_EXPOSED, 0, 0, window_id_ + 1);
-        } else if (kind == 2) {
-          Window(SDL_WINDOWEVENT_RESIZED, kMaxWidth, kMaxHeight);
-        } else if (kind == 3) {
-          Window(SDL_WINDOWEVENT_MOVED, 10, 10);
-        } else if (kind == 4) {
-          Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-        } else {
-          SDL_Event key = {};
-          key.key.type = SDL_KEYDOWN;
-          key.key.timestamp = time_;
-          key.key.windowID = window_id_;
-          key.key.state = SDL_PRESSED;
-          key.key.keysym.sym = SDLK_SPACE;
-          Part().push_back(key);
-        }
+      case 21:
+        Part().push_back(CancelInput{});
         return;
-      }
       case 22: case 23: case 24: case 25: {
         // What comes next is queued by the handler's next run.
-        const Uint32 byte = Next();
+        const std::uint32_t byte = Next();
         Plan plan;
         plan.drawing = byte % 4 == 0 ? Drawing::None : byte % 4 == 3 ? Drawing::Animation : Drawing::Shapes;
         plan.draw_first = (byte & 4) != 0;
         plan.fail = byte >= 248;
+        plan.fail_end = byte >= 244 && byte < 248;
         script_.plans.push_back(plan);
         script_.parts.emplace_back();
         return;
       }
       case 26: {
-        // Sizes no buffer can have; mostly a harmless expose instead.
-        const Uint32 kind = Next();
-        if (kind == 0) Window(SDL_WINDOWEVENT_SIZE_CHANGED, 1'000'000, 1'000'000);
-        else if (kind == 1) Window(SDL_WINDOWEVENT_SIZE_CHANGED, -1, kHeight);
-        else Window(SDL_WINDOWEVENT_EXPOSED);
+        // Sizes no buffer can have; mostly a harmless expose of everything instead.
+        const std::uint32_t kind = Next();
+        if (kind == 0) {
+          Part().push_back(SizeInput{1'000'000, 1'000'000});
+        } else if (kind == 1) {
+          Part().push_back(SizeInput{-1, kMaxDeviceHeight / 2});
+        } else if (kind == 2) {
+          Part().push_back(SizeInput{kMaxDeviceWidth / 2, -3});
+        } else {
+          Part().push_back(ExposeInput{{0, 0, kMaxDeviceWidth, kMaxDeviceHeight}});
+        }
         return;
       }
       case 27: case 28:
         time_ += Delay(Next());
         return;
       default: {
-        // A click next to the last one: the makings of double-clicks across other events.
-        const Uint32 delay = Delay(Next());
-        const Uint32 offset = Next();
-        Click(delay, last_x_ + static_cast<int>(offset & 7) - 3, last_y_ + static_cast<int>((offset >> 3) & 7) - 3);
+        // A click next to the last press: the makings of double-clicks across other inputs.
+        const std::uint32_t delay = Delay(Next());
+        const std::uint32_t offset = Next();
+        Click(delay, Near(last_x_, offset), Near(last_y_, offset >> 3));
         return;
       }
     }
@@ -274,8 +304,7 @@ class Decoder {
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t at_ = 0;
-  Uint32 window_id_;
-  Uint32 time_ = 0;
+  std::uint32_t time_ = 0;
   int last_x_ = 10;
   int last_y_ = 10;
   Script script_;
@@ -285,117 +314,94 @@ class Decoder {
 
 // The form as its users see it, at one moment.
 struct Snapshot {
-  int surface_width = 0;
-  int surface_height = 0;
-  int window_width = 0;
-  int window_height = 0;
+  int scale = 1;
+  int device_width = 0;  // the window's client area as last told
+  int device_height = 0;
+  int width = 0;  // the surface's, pixels
+  int height = 0;
   // Per pixel of the client area: repainted and not drawn on since.
   std::vector<std::uint8_t> clean;
-  // The window's framebuffer holds the core's pixels (where both have them).
-  bool shows_surface = true;
 };
 
 struct Expectation {
+  Snapshot opened;
   std::vector<Snapshot> runs;  // at the start of each handler run
   Snapshot end;
-  bool ended = false;           // a close or a fatal error ended the loop
-  int status = 0;
-  int error_number = 0;         // of the fatal error
-  std::size_t left_queued = 0;  // events queued behind the end, never handled
-  std::size_t last_part = 0;    // the last part of the script that was queued
-  bool minimised = false;
+  std::optional<int> status;   // none: the loop goes on (handed inputs one by one, they ran out)
+  int error_number = 0;        // of the fatal error
+  // The error came from fitting the client area to a size: the surface and the window are left
+  // half way and not looked at.
+  bool fit_failed = false;
+  std::size_t left_queued = 0;  // inputs queued behind the end, never handled
 };
 
-// The rules, from the window system's side: a click is a primary press and its release on the
-// client area (as the window system has it when the release is handled); a primary press within
-// 500 ms (unsigned, so across the clock's wrap) and 2 px of the previous primary press that
-// started a pair is a double-click's second press and makes no click, and it ends the pair; any
-// other button's press ends a pair and cancels a pending click. Exposes repaint the whole client
-// area, size events resize it (0 x 0 while minimised; a restore brings the window's size back),
-// and a close or a fatal error ends the loop.
+// The rules, from the user's side. A click is a primary press and its release on a pixel of the
+// client area (the port's, where it gives one with the release, else the one the inputs have
+// told so far); a primary press within the limits' time (strictly less, unsigned, so across the
+// clock's wrap) and distance (each direction, device pixels) of the press that started a pair, or
+// one the platform says is second, is a double-click's second press: it makes no click and ends
+// the pair. Another button's press, and a cancel, end a pair and the pending click. Enter or Space
+// going down is a click unless it is already down (a held key's repeats), or Ctrl, Alt or Meta is
+// held, or the client area has no pixels; a cancel lets go of both. Exposes repaint every pixel
+// whose block they touch inside the window; a size or a new whole scale makes the client area the
+// whole blocks that fit; a close or a fatal error ends the loop, and so does the port running out
+// of inputs when the loop reads them itself.
 class Model {
  public:
-  Model(const Script& script, Uint32 window_id) : script_(script), window_id_(window_id) {}
+  explicit Model(const Script& script)
+      : script_(script),
+        limits_(script.limits),
+        scale_(kScales[script.scale].whole),
+        device_width_(script.opened.width),
+        device_height_(script.opened.height) {
+    width_ = device_width_ / scale_;
+    height_ = device_height_ / scale_;
+    clean_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 1);
+  }
 
   Expectation Run() {
+    out_.opened = Now();
     Queue(0);
     while (!stopped_ && !queue_.empty()) {
-      const SDL_Event event = queue_.front();
+      const RawInput input = queue_.front();
       queue_.pop_front();
-      Handle(event);
+      std::visit([this](const auto& each) { On(each); }, input);
     }
-    out_.ended = stopped_;
+    if (!stopped_ && !script_.by_handle) Stop(1, error::kDeviceError);  // the port has no more
     out_.end = Now();
     out_.left_queued = queue_.size();
-    out_.minimised = minimised_;
     return std::move(out_);
   }
 
  private:
   void Queue(std::size_t part) {
     if (part >= script_.parts.size()) return;
-    out_.last_part = part;
-    for (const Action& action : script_.parts[part]) {
-      if (const auto* event = std::get_if<SDL_Event>(&action)) {
-        queue_.push_back(*event);
-        continue;
-      }
-      const auto& resize = std::get<RealResize>(action);
-      if (resize.width == window_width_ && resize.height == window_height_) continue;
-      // SDL 2.26 drops the window's size events still queued and says the new size once; when it
-      // dropped a "resized" it says that again too, first.
-      bool dropped_resized = false;
-      std::erase_if(queue_, [&](const SDL_Event& queued) {
-        const bool size_event = queued.type == SDL_WINDOWEVENT && queued.window.windowID == window_id_ &&
-                                (queued.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                 queued.window.event == SDL_WINDOWEVENT_RESIZED);
-        if (size_event && queued.window.event == SDL_WINDOWEVENT_RESIZED) dropped_resized = true;
-        return size_event;
-      });
-      for (SDL_WindowEventID id : {SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
-        if (id == SDL_WINDOWEVENT_RESIZED && !dropped_resized) continue;
-        SDL_Event changed = {};
-        changed.window.type = SDL_WINDOWEVENT;
-        changed.window.windowID = window_id_;
-        changed.window.event = static_cast<Uint8>(id);
-        changed.window.data1 = resize.width;
-        changed.window.data2 = resize.height;
-        queue_.push_back(changed);
-      }
-      window_width_ = resize.width;
-      window_height_ = resize.height;
-      // A new framebuffer, which holds nothing until the form shows its pixels there.
-      shows_surface_ = false;
-    }
+    queue_.insert(queue_.end(), script_.parts[part].begin(), script_.parts[part].end());
   }
 
-  void Handle(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_QUIT:
-        Stop(0);
-        return;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.windowID == window_id_) Press(event.button);
-        return;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.windowID == window_id_) Release(event.button);
-        return;
-      case SDL_WINDOWEVENT:
-        if (event.window.windowID == window_id_) OnWindow(event.window);
-        return;
-      default:
-        return;
-    }
+  void On(const PointerInput& pointer) {
+    if (pointer.pressed) return Press(pointer);
+    if (pointer.button != PointerButton::Primary || !pending_) return;
+    pending_ = false;
+    const int width = pointer.client ? pointer.client->width / scale_ : width_;
+    const int height = pointer.client ? pointer.client->height / scale_ : height_;
+    const bool inside = pointer.x >= 0 && pointer.y >= 0 && pointer.x / scale_ < width && pointer.y / scale_ < height;
+    if (inside) Click();
   }
 
-  void Press(const SDL_MouseButtonEvent& press) {
-    if (press.button != SDL_BUTTON_LEFT) {
+  void Press(const PointerInput& press) {
+    if (press.button != PointerButton::Primary) {
       pair_start_.reset();
       pending_ = false;
       return;
     }
-    if (pair_start_ && press.timestamp - pair_start_->timestamp < kDoubleClickMilliseconds &&
-        std::abs(press.x - pair_start_->x) <= kDoubleClickSlop && std::abs(press.y - pair_start_->y) <= kDoubleClickSlop) {
+    bool second = press.judged == DoubleClickJudgement::Second;
+    if (press.judged == DoubleClickJudgement::ByTimeAndDistance && pair_start_) {
+      const std::uint32_t since = press.time - pair_start_->time;
+      second = since < limits_.milliseconds && std::abs(press.x - pair_start_->x) <= limits_.distance &&
+               std::abs(press.y - pair_start_->y) <= limits_.distance;
+    }
+    if (second) {
       pair_start_.reset();
       pending_ = false;
       return;
@@ -404,11 +410,54 @@ class Model {
     pending_ = true;
   }
 
-  void Release(const SDL_MouseButtonEvent& release) {
-    if (release.button != SDL_BUTTON_LEFT || !pending_) return;
-    pending_ = false;
-    if (release.x >= 0 && release.y >= 0 && release.x < window_width_ && release.y < window_height_) Click();
+  void On(const KeyInput& key) {
+    if (key.key == Key::Other) return;
+    bool& down = key.key == Key::Enter ? enter_down_ : space_down_;
+    if (!key.pressed) {
+      down = false;
+      return;
+    }
+    const bool repeat = down;
+    down = true;
+    if (!repeat && !key.with_command && width_ > 0 && height_ > 0) Click();
   }
+
+  void On(const CancelInput&) {
+    pair_start_.reset();
+    pending_ = false;
+    enter_down_ = false;
+    space_down_ = false;
+  }
+
+  void On(const ExposeInput& expose) {
+    const Rect window{0, 0, device_width_, device_height_};
+    const Rect area = expose.area.Intersect(window);
+    if (area.IsEmpty()) return;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (!area.Intersect({x * scale_, y * scale_, scale_, scale_}).IsEmpty()) clean_[Index(x, y)] = 1;
+      }
+    }
+  }
+
+  void On(const SizeInput& size) { Fit(size.width, size.height); }
+
+  void On(const ScaleInput& scale) {
+    int whole = 0;
+    for (const ReportedScale& known : kScales) {
+      // NaN is the one that equals nothing, itself included.
+      if (known.reported == scale.device_pixels_per_pixel ||
+          (std::isnan(known.reported) && std::isnan(scale.device_pixels_per_pixel))) {
+        whole = known.whole;
+      }
+    }
+    CHECK(whole != 0, "the model has no whole scale for a reported one");
+    if (whole == scale_) return;
+    scale_ = whole;
+    Fit(device_width_, device_height_);
+  }
+
+  void On(const CloseInput&) { Stop(0); }
 
   void Click() {
     const std::size_t run = out_.runs.size();
@@ -417,63 +466,43 @@ class Model {
     if (plan.draw_first) Draw(plan);
     Queue(run + 1);
     if (!plan.draw_first) Draw(plan);
-    if (plan.fail) Stop(1, error::kOverflow);
+    if (plan.fail) {
+      Stop(1, error::kOverflow);
+    } else if (plan.fail_end) {
+      Stop(1, error::kDeviceError);
+    }
   }
 
+  // A run that draws may have touched any pixel.
   void Draw(const Plan& plan) {
     if (plan.drawing != Drawing::None) std::fill(clean_.begin(), clean_.end(), 0);
   }
 
-  void OnWindow(const SDL_WindowEvent& window) {
-    switch (window.event) {
-      case SDL_WINDOWEVENT_CLOSE:
-        Stop(0);
-        return;
-      case SDL_WINDOWEVENT_EXPOSED:
-        if (surface_width_ > 0 && surface_height_ > 0) {
-          std::fill(clean_.begin(), clean_.end(), 1);
-          shows_surface_ = true;
-        }
-        return;
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (!minimised_) Resize(window.data1, window.data2);
-        return;
-      case SDL_WINDOWEVENT_MINIMIZED:
-        minimised_ = true;
-        Resize(0, 0);
-        return;
-      case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_MAXIMIZED:
-        if (!minimised_) return;
-        minimised_ = false;
-        Resize(window_width_, window_height_);
-        return;
-      default:
-        return;
-    }
-  }
-
-  // Every size event the form handles shows the whole client area again (SDL made the
-  // framebuffer new with it), whether the size changed or not.
-  void Resize(int width, int height) {
-    if (width == surface_width_ && height == surface_height_) {
-      shows_surface_ = true;
-      return;
-    }
-    if (width < 0 || height < 0) return Stop(1, error::kInvalidArgument);
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPixels) {
-      return Stop(1, error::kOutOfMemory);
+  // The client area becomes the whole blocks that fit in the window; what stays keeps its pixels,
+  // what is new is repainted.
+  void Fit(int device_width, int device_height) {
+    device_width_ = device_width;
+    device_height_ = device_height;
+    if (device_width < 0 || device_height < 0) return FitFailed(error::kInvalidArgument);
+    const int width = device_width / scale_;
+    const int height = device_height / scale_;
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::uint64_t device_pixels = std::uint64_t(device_width) * std::uint64_t(device_height);
+    if (pixels > PixelBuffer::kMaxPixels || (scale_ > 1 && device_pixels > PixelBuffer::kMaxPixels)) {
+      return FitFailed(error::kOutOfMemory);
     }
     std::vector<std::uint8_t> clean(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1);
-    for (int y = 0; y < std::min(height, surface_height_); ++y) {
-      for (int x = 0; x < std::min(width, surface_width_); ++x) {
-        clean[static_cast<std::size_t>(y * width + x)] = clean_[static_cast<std::size_t>(y * surface_width_ + x)];
-      }
+    for (int y = 0; y < std::min(height, height_); ++y) {
+      for (int x = 0; x < std::min(width, width_); ++x) clean[static_cast<std::size_t>(y) * width + x] = clean_[Index(x, y)];
     }
     clean_ = std::move(clean);
-    surface_width_ = width;
-    surface_height_ = height;
-    shows_surface_ = true;
+    width_ = width;
+    height_ = height;
+  }
+
+  void FitFailed(int error_number) {
+    out_.fit_failed = true;
+    Stop(1, error_number);
   }
 
   void Stop(int status, int error_number = 0) {
@@ -482,102 +511,81 @@ class Model {
     out_.error_number = error_number;
   }
 
-  Snapshot Now() const {
-    return {surface_width_, surface_height_, window_width_, window_height_, clean_, shows_surface_};
-  }
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x; }
+
+  Snapshot Now() const { return {scale_, device_width_, device_height_, width_, height_, clean_}; }
 
   const Script& script_;
-  Uint32 window_id_;
-  std::deque<SDL_Event> queue_;
-  int window_width_ = kWidth;
-  int window_height_ = kHeight;
-  int surface_width_ = kWidth;
-  int surface_height_ = kHeight;
-  std::vector<std::uint8_t> clean_ = std::vector<std::uint8_t>(kWidth * kHeight, 1);
-  bool shows_surface_ = true;
-  bool minimised_ = false;
-  std::optional<SDL_MouseButtonEvent> pair_start_;
+  DoubleClickLimits limits_;
+  std::deque<RawInput> queue_;
+  int scale_;
+  int device_width_;
+  int device_height_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> clean_;
+  std::optional<PointerInput> pair_start_;
   bool pending_ = false;
+  bool enter_down_ = false;
+  bool space_down_ = false;
   bool stopped_ = false;
   Expectation out_;
 };
 
-// With TWILK_FUZZ_TRACE set, what an input decodes to and what the model expects of it: for
-// reading a reproducer.
+// ---- Reading a reproducer ----------------------------------------------------------------------
+
+void TraceInput(const RawInput& input) {
+  struct {
+    void operator()(const PointerInput& p) const {
+      std::fprintf(stderr, "  %s %s at %d,%d time %u%s%s", p.button == PointerButton::Primary ? "primary" : "other",
+                   p.pressed ? "press" : "release", p.x, p.y, p.time,
+                   p.judged == DoubleClickJudgement::First    ? " (platform: first)"
+                   : p.judged == DoubleClickJudgement::Second ? " (platform: second)"
+                                                              : "",
+                   p.client ? " client " : "");
+      if (p.client) std::fprintf(stderr, "%dx%d", p.client->width, p.client->height);
+      std::fprintf(stderr, "\n");
+    }
+    void operator()(const KeyInput& k) const {
+      std::fprintf(stderr, "  key %s %s%s\n", k.key == Key::Enter ? "Enter" : k.key == Key::Space ? "Space" : "other",
+                   k.pressed ? "down" : "up", k.with_command ? " with a command key" : "");
+    }
+    void operator()(const CancelInput&) const { std::fprintf(stderr, "  cancel\n"); }
+    void operator()(const ExposeInput& e) const {
+      std::fprintf(stderr, "  expose %d,%d %dx%d\n", e.area.x, e.area.y, e.area.width, e.area.height);
+    }
+    void operator()(const SizeInput& s) const { std::fprintf(stderr, "  size %dx%d\n", s.width, s.height); }
+    void operator()(const ScaleInput& s) const { std::fprintf(stderr, "  scale %g\n", s.device_pixels_per_pixel); }
+    void operator()(const CloseInput&) const { std::fprintf(stderr, "  close\n"); }
+  } trace;
+  std::visit(trace, input);
+}
+
+// With TWILK_FUZZ_TRACE set, what an input decodes to and what the model expects of it.
 void Trace(const Script& script, const Expectation& expected) {
+  std::fprintf(stderr, "opened at %dx%d device pixels, reported scale %g, double-click limits %u ms %d px, %s\n",
+               script.opened.width, script.opened.height, kScales[script.scale].reported, script.limits.milliseconds,
+               script.limits.distance, script.by_handle ? "inputs handed to Handle" : "inputs read by Run");
   for (std::size_t part = 0; part < script.parts.size(); ++part) {
     if (part == 0) {
       std::fprintf(stderr, "queued before the loop:\n");
     } else {
       const Plan plan = script.PlanFor(part - 1);
-      std::fprintf(stderr, "queued by run %zu (drawing %d%s%s):\n", part - 1, static_cast<int>(plan.drawing),
-                   plan.draw_first ? ", first" : ", last", plan.fail ? ", then fails" : "");
+      std::fprintf(stderr, "queued by run %zu (drawing %d%s%s%s):\n", part - 1, static_cast<int>(plan.drawing),
+                   plan.draw_first ? ", first" : ", last", plan.fail ? ", then fails" : "",
+                   plan.fail_end ? ", then the port cannot end it" : "");
     }
-    for (const Action& action : script.parts[part]) {
-      if (const auto* resize = std::get_if<RealResize>(&action)) {
-        std::fprintf(stderr, "  window resized to %dx%d\n", resize->width, resize->height);
-        continue;
-      }
-      const SDL_Event& event = std::get<SDL_Event>(action);
-      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        std::fprintf(stderr, "  button %d %s at %d,%d time %u window %u\n", event.button.button,
-                     event.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", event.button.x, event.button.y,
-                     event.button.timestamp, event.button.windowID);
-      } else if (event.type == SDL_WINDOWEVENT) {
-        std::fprintf(stderr, "  window event %d (%d, %d) window %u\n", event.window.event, event.window.data1,
-                     event.window.data2, event.window.windowID);
-      } else {
-        std::fprintf(stderr, "  event 0x%x\n", event.type);
-      }
-    }
+    for (const RawInput& input : script.parts[part]) TraceInput(input);
   }
-  std::fprintf(stderr, "expected: %zu runs, status %d, %zu events left queued, client area %dx%d\n",
-               expected.runs.size(), expected.status, expected.left_queued, expected.end.surface_width,
-               expected.end.surface_height);
+  std::fprintf(stderr, "expected: %zu runs, status %d, error %d, %zu inputs left queued, client area %dx%d at scale %d\n",
+               expected.runs.size(), expected.status.value_or(-1), expected.error_number, expected.left_queued,
+               expected.end.width, expected.end.height, expected.end.scale);
 }
 
 // ---- The real form -----------------------------------------------------------------------------
 
-class RecordingReporter final : public FatalErrorReporter {
- public:
-  void Show(std::string_view title, std::string_view message, SDL_Window* parent) override {
-    ++shown;
-    last_title = title;
-    last_message = message;
-    last_parent = parent;
-  }
-  int shown = 0;
-  std::string last_title;
-  std::string last_message;
-  SDL_Window* last_parent = nullptr;
-};
-
-struct Fixture {
-  std::vector<std::uint8_t> picture;
-  std::unique_ptr<testing::Form> form;
-  Uint32 window_id = 0;
-};
-
-Fixture& TheFixture() {
-  static Fixture* fixture = [] {
-    // The events are injected into SDL's queue; on X11 the form would read X's own instead.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    CHECK(SDL_Init(0) == 0, std::string("SDL_Init: ") + SDL_GetError());
-    auto* made = new Fixture;
-    made->picture = testing::PictureBmp();
-    CHECK(!made->picture.empty(), std::string("cannot make the picture: ") + SDL_GetError());
-    const FormDescription description = testing::TestFormDescription("FUZZ FORM", made->picture);
-    auto form = testing::Form::Create(description);
-    CHECK(form.ok(), "cannot build the form: " + (form.ok() ? std::string() : form.error().description));
-    made->form = std::move(form.value());
-    made->window_id = SDL_GetWindowID(made->form->window());
-    return made;
-  }();
-  return *fixture;
-}
-
-std::string Where(const char* moment, std::size_t run, int x, int y) {
-  return std::string(moment) + " " + std::to_string(run) + ", pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
+std::string Where(const std::string& at, int x, int y) {
+  return at + ", pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
 }
 
 std::string Hex(std::uint32_t pixel) {
@@ -586,57 +594,38 @@ std::string Hex(std::uint32_t pixel) {
   return text;
 }
 
-// The form against the model's snapshot: the client area's size, the repainted pixels, and the
-// window's framebuffer.
-void CheckSnapshot(const testing::Form& form, const Snapshot& expected, const char* moment, std::size_t run) {
-  const PixelBuffer& pixels = form.surface().pixels();
-  const std::string at = std::string(moment) + " " + std::to_string(run);
-  CHECK(pixels.width() == expected.surface_width && pixels.height() == expected.surface_height,
+// The loop and the port's window against the model's snapshot: the scale, the client area's size,
+// the repainted pixels, and every device pixel the window shows.
+void CheckSnapshot(const FormLoop& loop, const ScriptedPort& port, const Snapshot& expected, const std::string& at) {
+  CHECK(loop.scale().factor() == expected.scale,
+        at + ": the scale is " + std::to_string(loop.scale().factor()) + ", expected " + std::to_string(expected.scale));
+  const PixelBuffer& pixels = loop.surface().pixels();
+  CHECK(pixels.width() == expected.width && pixels.height() == expected.height,
         at + ": the client area is " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
-            ", expected " + std::to_string(expected.surface_width) + "x" + std::to_string(expected.surface_height));
-  int window_width = 0;
-  int window_height = 0;
-  SDL_GetWindowSize(form.window(), &window_width, &window_height);
-  CHECK(window_width == expected.window_width && window_height == expected.window_height,
-        at + ": the window is " + std::to_string(window_width) + "x" + std::to_string(window_height));
+            ", expected " + std::to_string(expected.width) + "x" + std::to_string(expected.height));
   for (int y = 0; y < pixels.height(); ++y) {
     for (int x = 0; x < pixels.width(); ++x) {
-      if (expected.clean[static_cast<std::size_t>(y * pixels.width() + x)] != 0) {
-        CHECK(pixels.At(x, y) == Untouched(x, y), Where(moment, run, x, y) + ": repainted, yet " + Hex(pixels.At(x, y)) +
-                                                     " instead of " + Hex(Untouched(x, y)));
+      if (expected.clean[static_cast<std::size_t>(y) * pixels.width() + x] != 0) {
+        CHECK(pixels.At(x, y) == Untouched(x, y),
+              Where(at, x, y) + ": repainted, yet " + Hex(pixels.At(x, y)) + " instead of " + Hex(Untouched(x, y)));
       }
     }
   }
-  if (!expected.shows_surface) return;
-  SDL_Surface* shown = SDL_GetWindowSurface(form.window());
-  CHECK(shown != nullptr, at + ": no window surface");
-  for (int y = 0; y < std::min(pixels.height(), shown->h); ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(shown->pixels) + y * shown->pitch;
-    for (int x = 0; x < std::min(pixels.width(), shown->w); ++x) {
-      std::uint32_t pixel = 0;
-      std::memcpy(&pixel, row + x * shown->format->BytesPerPixel, shown->format->BytesPerPixel);
-      Uint8 r = 0, g = 0, b = 0;
-      SDL_GetRGB(pixel, shown->format, &r, &g, &b);
-      const std::uint32_t seen = Colour::FromRgb(r, g, b).ToPixel();
-      CHECK(seen == pixels.At(x, y), Where(moment, run, x, y) + ": the window shows " + Hex(seen) +
-                                         ", the core holds " + Hex(pixels.At(x, y)));
+  CHECK(port.rects_outside == 0, at + ": a rectangle presented reaches past its buffer");
+  const PixelBuffer& window = port.window;
+  CHECK(window.width() == expected.device_width && window.height() == expected.device_height,
+        at + ": the window shows " + std::to_string(window.width()) + "x" + std::to_string(window.height()) +
+            " device pixels, expected " + std::to_string(expected.device_width) + "x" +
+            std::to_string(expected.device_height));
+  const int s = expected.scale;
+  const std::uint32_t back = Description().back_colour.ToPixel();
+  for (int y = 0; y < window.height(); ++y) {
+    for (int x = 0; x < window.width(); ++x) {
+      const bool block = x / s < pixels.width() && y / s < pixels.height();
+      const std::uint32_t held = block ? pixels.At(x / s, y / s) : back;
+      CHECK(window.At(x, y) == held, Where(at, x, y) + " of the window: it shows " + Hex(window.At(x, y)) + ", " +
+                                         (block ? "the core holds " : "the strip is the back colour ") + Hex(held));
     }
-  }
-}
-
-void Queue(const std::vector<Action>& part, SDL_Window* window) {
-  for (const Action& action : part) {
-    if (const auto* event = std::get_if<SDL_Event>(&action)) {
-      // Added as is: SDL_PushEvent would stamp its own time over the script's.
-      SDL_Event copy = *event;
-      CHECK(SDL_PeepEvents(&copy, 1, SDL_ADDEVENT, 0, 0) == 1, std::string("cannot queue an event: ") + SDL_GetError());
-      continue;
-    }
-    const auto& resize = std::get<RealResize>(action);
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    if (resize.width != width || resize.height != height) SDL_SetWindowSize(window, resize.width, resize.height);
   }
 }
 
@@ -657,119 +646,98 @@ Status Draw(Drawing drawing, DrawingSurface& surface, RandomSource& random) {
   return surface.PrintText("Hallejulah!", EndsLine);
 }
 
-// Back to the same start for every input: the window and its client area at 40 x 30 showing
-// background and picture, not minimised, no press waiting to pair or to be released.
-void Reset(Fixture& fixture) {
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  SDL_Window* window = fixture.form->window();
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  if (width != kWidth || height != kHeight) SDL_SetWindowSize(window, kWidth, kHeight);
-  std::vector<Action> reset;
-  SDL_Event event = {};
-  event.button.type = SDL_MOUSEBUTTONDOWN;
-  event.button.windowID = fixture.window_id;
-  event.button.button = SDL_BUTTON_MIDDLE;
-  reset.push_back(event);
-  for (SDL_WindowEventID id : {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_EXPOSED,
-                               SDL_WINDOWEVENT_CLOSE}) {
-    event = {};
-    event.window.type = SDL_WINDOWEVENT;
-    event.window.windowID = fixture.window_id;
-    event.window.event = static_cast<Uint8>(id);
-    event.window.data1 = kWidth;
-    event.window.data2 = kHeight;
-    reset.push_back(event);
-  }
-  Queue(reset, window);
-  RecordingReporter reporter;
-  const int status = fixture.form->Run([](DrawingSurface&, RandomSource&) -> Status { Fail("a click while resetting"); },
-                                       reporter);
-  CHECK(status == 0 && reporter.shown == 0, "resetting the form failed");
-  Snapshot start{kWidth, kHeight, kWidth, kHeight, std::vector<std::uint8_t>(kWidth * kHeight, 1), true};
-  CheckSnapshot(*fixture.form, start, "after the reset", 0);
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+void Queue(ScriptedPort& port, const std::vector<RawInput>& part) {
+  port.inputs.insert(port.inputs.end(), part.begin(), part.end());
 }
 
 int FuzzOne(const std::uint8_t* data, std::size_t size) {
-  Fixture& fixture = TheFixture();
   current_input_size = size;
-  Reset(fixture);
-
-  Script script = Decoder(data, size, fixture.window_id).Decode();
-  Expectation expected = Model(script, fixture.window_id).Run();
-  if (!expected.ended) {
-    // The loop would wait for ever: the window is closed once everything queued is handled.
-    SDL_Event close = {};
-    close.window.type = SDL_WINDOWEVENT;
-    close.window.windowID = fixture.window_id;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    script.parts[expected.last_part].push_back(close);
-    expected = Model(script, fixture.window_id).Run();
-    CHECK(expected.ended, "the model does not end at the close it was given");
-  }
-
+  const Script script = Decoder(data, size).Decode();
+  const Expectation expected = Model(script).Run();
   static const bool trace = std::getenv("TWILK_FUZZ_TRACE") != nullptr;
   if (trace) Trace(script, expected);
 
-  testing::Form& form = *fixture.form;
+  ScriptedPort port;
+  port.device_scale = kScales[script.scale].reported;
+  port.size = script.opened;
+  port.limits = script.limits;
+  auto opened = FormLoop::Open(Description(), port, port);
+  CHECK(opened.ok(), "cannot open the form: " + (opened.ok() ? std::string() : opened.error().description));
+  FormLoop& loop = *opened.value();
+  CheckSnapshot(loop, port, expected.opened, "after opening");
+
   std::size_t runs = 0;
   bool running = false;
-  ClickHandler handler = [&](DrawingSurface& surface, RandomSource& random) -> Status {
+  const ClickHandler handler = [&](DrawingSurface& surface, RandomSource& random) -> Status {
     CHECK(!running, "a click was handled inside a run");
     CHECK(runs < expected.runs.size(), "the handler ran " + std::to_string(runs + 1) + " times, expected " +
                                            std::to_string(expected.runs.size()));
-    CheckSnapshot(form, expected.runs[runs], "at the start of run", runs);
+    CHECK(&surface == &loop.surface(), "the handler was given another surface");
+    const std::string at = "at the start of run " + std::to_string(runs);
+    CheckSnapshot(loop, port, expected.runs[runs], at);
+    const PixelBuffer& pixels = loop.surface().pixels();
+    CHECK(port.runs.size() == runs + 1 && !port.runs.back().ended &&
+              port.runs.back().bounds == (RunBounds{pixels.width(), pixels.height(), 0}),
+          at + ": the port was not told of the run as it began");
     running = true;
     const Plan plan = script.PlanFor(runs);
     if (plan.draw_first) {
       Status drawn = Draw(plan.drawing, surface, random);
       CHECK(drawn.ok(), "drawing failed: " + (drawn.ok() ? std::string() : drawn.error().description));
     }
-    if (runs + 1 < script.parts.size()) Queue(script.parts[runs + 1], form.window());
+    if (runs + 1 < script.parts.size()) Queue(port, script.parts[runs + 1]);
     if (!plan.draw_first) {
       Status drawn = Draw(plan.drawing, surface, random);
       CHECK(drawn.ok(), "drawing failed: " + (drawn.ok() ? std::string() : drawn.error().description));
     }
     running = false;
     ++runs;
+    port.fail_run_end = plan.fail_end;
     if (plan.fail) return error::Overflow();
     return {};
   };
 
-  Queue(script.parts[0], form.window());
-  RecordingReporter reporter;
-  const int status = form.Run(handler, reporter);
+  Queue(port, script.parts[0]);
+  std::optional<int> status;
+  if (script.by_handle) {
+    while (!port.inputs.empty()) {
+      const RawInput input = port.inputs.front();
+      port.inputs.pop_front();
+      if (status) {
+        // Ended: whatever comes is dropped, and the loop only says so again.
+        const std::size_t presents = port.presents.size();
+        CHECK(loop.Handle(input, handler) == status, "the loop's status changed after it ended");
+        CHECK(port.presents.size() == presents && port.fatal.size() <= 1, "an input was handled after the end");
+        continue;
+      }
+      if (std::holds_alternative<SizeInput>(input)) port.NewFramebuffer();
+      status = loop.Handle(input, handler);
+    }
+    CHECK(loop.ended() == status, "the loop says it ended otherwise than Handle did");
+  } else {
+    status = loop.Run(handler);
+    CHECK(port.inputs.size() == expected.left_queued,
+          std::to_string(port.inputs.size()) + " inputs are left queued behind the end, expected " +
+              std::to_string(expected.left_queued));
+  }
 
   CHECK(runs == expected.runs.size(),
         "the handler ran " + std::to_string(runs) + " times, expected " + std::to_string(expected.runs.size()));
-  CHECK(status == expected.status,
-        "the loop returned " + std::to_string(status) + ", expected " + std::to_string(expected.status));
-  if (status == 0) {
-    CHECK(reporter.shown == 0, "an error was reported on a loop that ended with the close");
+  CHECK(status == expected.status, "the loop returned " + (status ? std::to_string(*status) : "nothing") +
+                                       ", expected " + (expected.status ? std::to_string(*expected.status) : "nothing"));
+  CHECK(port.runs.size() == runs, "the port was told of " + std::to_string(port.runs.size()) + " runs");
+  for (std::size_t run = 0; run < runs; ++run) {
+    CHECK(port.runs[run].ended && port.runs[run].completed == !script.PlanFor(run).fail,
+          "the port was not told how run " + std::to_string(run) + " ended");
+  }
+  if (status == 1) {
+    CHECK(port.fatal.size() == 1, "the fatal error was shown " + std::to_string(port.fatal.size()) + " times");
+    const std::string opening = std::string(Description().title) + "|Run-time error '" + std::to_string(expected.error_number) + "':";
+    CHECK(port.fatal[0].rfind(opening, 0) == 0, "the error shown is \"" + port.fatal[0] + "\", expected " + opening);
   } else {
-    CHECK(reporter.shown == 1, "the fatal error was reported " + std::to_string(reporter.shown) + " times");
-    CHECK(reporter.last_title == "FUZZ FORM" && reporter.last_parent == form.window(), "the error box is misplaced");
-    const std::string opening = "Run-time error '" + std::to_string(expected.error_number) + "':";
-    CHECK(reporter.last_message.rfind(opening, 0) == 0, "the error reported is \"" + reporter.last_message +
-                                                            "\", expected " + opening);
+    CHECK(port.fatal.empty(), "an error was shown on a loop that did not fail");
   }
-  const int left = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-  CHECK(left == static_cast<int>(expected.left_queued), std::to_string(left) + " events are left queued behind the end, expected " +
-                                                           std::to_string(expected.left_queued));
-  CheckSnapshot(form, expected.end, "at the end after run", runs);
-  // Everything it will ever handle is handled: a window at the size the form believes it has
-  // shows the form's pixels, whatever sizes it went through on the way. Not so when the close
-  // came before events it will never read (a size change among them may have dropped SDL's
-  // framebuffer): the program ends there with its window.
-  const Snapshot& end = expected.end;
-  if (status == 0 && expected.left_queued == 0 && !expected.minimised && !end.shows_surface && end.surface_width == end.window_width &&
-      end.surface_height == end.window_height) {
-    CheckSnapshot(form, Snapshot{end.surface_width, end.surface_height, end.window_width, end.window_height, end.clean, true},
-                  "the window once all is handled, after run", runs);
-  }
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  if (!expected.fit_failed) CheckSnapshot(loop, port, expected.end, "at the end after " + std::to_string(runs) + " runs");
   return 0;
 }
 

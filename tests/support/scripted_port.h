@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "forms/form_loop.h"
@@ -19,9 +20,16 @@ namespace twilk::testing {
 // window; its resources are a tiny picture and a fixed-cell face.
 class ScriptedPort final : public Resources, public Port {
  public:
+  // Every picture decodes to this: a small block of one colour at the client area's top-left.
+  static constexpr int kPictureWidth = 4;
+  static constexpr int kPictureHeight = 3;
+  static constexpr Colour kPictureColour{0x000102};
+  // What the window shows where nothing was ever presented since it last got a new framebuffer.
+  static constexpr Colour kNeverPresented{0x009B5713};
+
   Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t>) override {
     if (fail_picture) return RunError{error::kInvalidPicture, "Invalid picture"};
-    return PixelBuffer::Create(4, 3, Colour(0x000102));
+    return PixelBuffer::Create(kPictureWidth, kPictureHeight, kPictureColour);
   }
   Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription&) override {
     if (fail_face) return RunError{error::kDeviceError, "no face"};
@@ -39,6 +47,8 @@ class ScriptedPort final : public Resources, public Port {
     if (inputs.empty()) return RunError{error::kDeviceError, "no more input"};
     RawInput next = inputs.front();
     inputs.pop_front();
+    // A window system may hand over a new framebuffer with every size, even an unchanged one.
+    if (std::holds_alternative<SizeInput>(next)) NewFramebuffer();
     return next;
   }
   Status Present(const PixelBuffer& pixels, std::span<const Rect> rects) override {
@@ -46,8 +56,17 @@ class ScriptedPort final : public Resources, public Port {
     shown_size = {pixels.width(), pixels.height()};
     shown = std::move(PixelBuffer::Create(pixels.width(), pixels.height()).value());
     shown.Blit(pixels, 0, 0, pixels.Bounds());
+    if (window.width() != pixels.width() || window.height() != pixels.height()) {
+      window = std::move(PixelBuffer::Create(pixels.width(), pixels.height(), kNeverPresented).value());
+    }
+    for (const Rect& rect : rects) {
+      if (!rect.IsEmpty() && rect.Intersect(pixels.Bounds()) != rect) ++rects_outside;
+      window.Blit(pixels, 0, 0, rect);
+    }
     return {};
   }
+  // The window's contents are lost: only what is presented from here on shows.
+  void NewFramebuffer() { window = PixelBuffer(); }
   void ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) override {
     fatal.push_back(std::string(title) + "|" + std::string(message));
     fatal_icon_images.push_back(icon.size());
@@ -71,6 +90,10 @@ class ScriptedPort final : public Resources, public Port {
   std::vector<std::vector<Rect>> presents;
   SizeInput shown_size;
   PixelBuffer shown;  // what the last present was given
+  // What the window shows: the rectangles of every present since its last new framebuffer, over
+  // kNeverPresented.
+  PixelBuffer window;
+  int rects_outside = 0;  // presented rectangles reaching past their buffer
   double device_scale = 1.0;
   int opened_scale = 0;
   std::vector<IconImage> opened_icon;

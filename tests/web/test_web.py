@@ -107,6 +107,10 @@ class PageDriver:
         reads = sum(run['clockReads'] for run in runs if run['width'] == width)
         return reads / run_reads(width) if len(runs) == len([r for r in runs if r['width'] == width]) else -1
 
+    def running(self, mark, width):
+        runs = browser.state(self.driver)['runs'][mark:]
+        return len(runs) == 1  # the first run's start, not yet its end
+
     def click(self, x, y):
         self.test.click_at(x, y)
 
@@ -139,7 +143,10 @@ class PageDriver:
     def shows_picture(self, patient=False):
         raise scenarios.Unsupported('the canvas keeps its pixels: a page is never exposed')
 
-    def close(self):
+    def request_close(self):
+        raise scenarios.Unsupported('a page is not closed by the program')
+
+    def exit_status(self):
         raise scenarios.Unsupported('a page is not closed by the program')
 
     def fatal_box(self):

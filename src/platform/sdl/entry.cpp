@@ -1,9 +1,9 @@
 // The program's life on SDL: the forms loop on this port, with the error box of fatal_box.h.
 #include <SDL.h>
 
+#include "platform/linux/resources.h"
 #include "platform/platform.h"
 #include "platform/sdl/fatal_box.h"
-#include "platform/sdl/resources.h"
 #include "platform/sdl/port.h"
 
 namespace twilk {
@@ -12,7 +12,7 @@ int RunOnPlatform(const FormDescription& description, const ClickHandler& on_cli
   int status = 1;
   {
     MessageBoxReporter reporter;
-    SdlResources resources;
+    LinuxResources resources;
     SdlPort port(reporter);
     status = RunForm(description, resources, port, on_click);
   }

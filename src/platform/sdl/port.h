@@ -1,7 +1,7 @@
 // SdlPort: the forms loop's window on SDL2, with Xlib for what SDL does not give (the icons, the
 // window's class, the desktop's double-click settings, and the X events that keep when a button
 // was pressed, which rectangle was exposed and every size in order). The picture, the text face
-// and the clock are SdlResources (resources.h).
+// and the clock are LinuxResources (src/platform/linux/resources.h).
 //
 // Implemented:
 //   [x] DeviceScale: the desktop's scale (X11: GDK_SCALE, XSETTINGS, the resource database's

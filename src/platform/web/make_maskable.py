@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""The page's maskable install icon: an install icon PNG of the build (icon-512.png) at half its
+"""The page's maskable install icon: an install icon PNG (assets/icon-512.png) at half its
 side, every second pixel of it (the icons are enlarged in whole blocks, so nothing is lost), in
 the middle of a square of the window's yellow. A launcher may cut a maskable icon to a circle of
 80 % of its side; half the side stays inside that circle with its corners.
 
 Usage: make_maskable.py ICON.png OUTPUT.png BACKGROUND     (BACKGROUND as rrggbb)
 
-Reads 8-bit RGB or RGBA PNG files without interlacing, as make_icons.py writes them. Standard
+Reads 8-bit RGB or RGBA PNG files without interlacing, as assets/make-icon.py writes them. Standard
 library only.
 """
 

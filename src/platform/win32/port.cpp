@@ -268,12 +268,12 @@ LRESULT Win32Port::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
-      KeyChange(wparam, message == WM_KEYDOWN);
+      KeyChange(wparam, lparam, message == WM_KEYDOWN);
       return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
       // Alt's: the system's shortcuts (Alt+F4, Alt+Space) still work.
-      KeyChange(wparam, message == WM_SYSKEYDOWN);
+      KeyChange(wparam, lparam, message == WM_SYSKEYDOWN);
       break;
     case WM_CLOSE:
       pending_.push_back(CloseInput{});
@@ -310,12 +310,14 @@ void Win32Port::Release(LPARAM where) {
   pending_.push_back(release);
 }
 
-void Win32Port::KeyChange(WPARAM key, bool pressed) {
+void Win32Port::KeyChange(WPARAM key, LPARAM flags, bool pressed) {
   KeyInput input;
   input.key = key == VK_RETURN ? Key::Enter : key == VK_SPACE ? Key::Space : Key::Other;
   input.pressed = pressed;
   const auto held = [](int virtual_key) { return GetKeyState(virtual_key) < 0; };
-  input.with_command = held(VK_CONTROL) || held(VK_MENU) || held(VK_LWIN) || held(VK_RWIN);
+  // Bit 29 of the flags: Alt was down as the key went.
+  input.with_command = (flags & (LPARAM{1} << 29)) != 0 || held(VK_CONTROL) || held(VK_MENU) || held(VK_LWIN) ||
+                       held(VK_RWIN);
   pending_.push_back(input);
 }
 

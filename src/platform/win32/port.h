@@ -67,7 +67,7 @@ class Win32Port final : public Port {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void Press(PointerButton button, LPARAM where, DoubleClickJudgement judged);
   void Release(LPARAM where);
-  void KeyChange(WPARAM key, bool pressed);
+  void KeyChange(WPARAM key, LPARAM flags, bool pressed);
   void Size(SizeInput size);
   // The window's DPI changed: the new scale goes first, then the suggested frame's size.
   void ChangeDpi(UINT dpi, const RECT& suggested);

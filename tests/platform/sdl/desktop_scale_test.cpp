@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResourceCase{"SpacesAround", "  Xft.dpi  :  96.5  \n", 96.5},
         ResourceCase{"LooseForXft", "Xft*dpi:\t144\n", 144},
         ResourceCase{"LooseForEveryone", "*dpi:\t144\n", 144},
+        ResourceCase{"AnyProgram", "?.dpi:\t144\n", 144},
+        ResourceCase{"ContinuedLine", "Xft.dpi:\t1\\\n92\n", 192},
         ResourceCase{"TightOverLooseAfterIt", "Xft.dpi:\t192\n*dpi:\t96\n", 192},
         ResourceCase{"TightOverLooseBeforeIt", "*dpi:\t96\nXft.dpi:\t192\n", 192},
         ResourceCase{"TheLaterOfTwo", "Xft.dpi:\t96\nXft.dpi:\t192\n", 192},

@@ -498,7 +498,7 @@ class FormStartupTest : public FormTest, public ::testing::WithParamInterface<St
 TEST_P(FormStartupTest, FailureIsReportedWithoutAWindow) {
   GetParam().spoil(description_);
   ScriptedHandler handler({});
-  SdlResources resources;
+  testing::TestResources resources;
   SdlPort port(reporter_);
   EXPECT_EQ(RunForm(description_, resources, port, handler.AsHandler()), 1);
   ASSERT_EQ(reporter_.shown.size(), 1u);

@@ -6,8 +6,8 @@
 
 #include "forms/form_loop.h"
 #include "platform/sdl/fatal_box.h"
-#include "platform/sdl/resources.h"
 #include "platform/sdl/port.h"
+#include "platform/sdl/test_form.h"
 
 namespace twilk::testing {
 
@@ -37,7 +37,7 @@ class Form {
   Form() : port_(reporter_) {}
 
   ReporterOfTheRun reporter_;
-  SdlResources resources_;
+  TestResources resources_;
   SdlPort port_;
   std::unique_ptr<FormLoop> loop_;
 };

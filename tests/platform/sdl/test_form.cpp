@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "twilk/assets.h"
 
 namespace twilk::testing {
@@ -28,6 +32,39 @@ std::vector<std::uint8_t> PictureBmp() {
   if (out != nullptr) SDL_RWclose(out);
   SDL_FreeSurface(surface);
   return bytes;
+}
+
+namespace {
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+RunError PictureError(const char* what) {
+  return {error::kInvalidPicture, std::string("Invalid picture: ") + what + ": " + SDL_GetError()};
+}
+
+}  // namespace
+
+Result<PixelBuffer> TestResources::DecodePicture(std::span<const std::uint8_t> encoded) {
+  SDL_RWops* stream = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+  if (stream == nullptr) return PictureError("cannot read the picture's bytes");
+  SurfacePtr decoded(SDL_LoadBMP_RW(stream, /*freesrc=*/1));
+  if (!decoded) return PictureError("cannot decode the picture");
+  SurfacePtr converted(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGB888, 0));
+  if (!converted) return PictureError("cannot convert the picture");
+  auto buffer = PixelBuffer::Create(converted->w, converted->h);
+  if (!buffer.ok()) return buffer.error();
+  PixelBuffer& pixels = buffer.value();
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* row =
+        static_cast<const std::uint8_t*>(converted->pixels) + static_cast<std::ptrdiff_t>(y) * converted->pitch;
+    std::memcpy(pixels.Row(y), row, static_cast<std::size_t>(pixels.PitchBytes()));
+    // SDL_PIXELFORMAT_RGB888 leaves the top byte unspecified; the buffer keeps it zero.
+    for (int x = 0; x < pixels.width(); ++x) pixels.Row(y)[x] &= 0x00FFFFFFu;
+  }
+  return buffer;
 }
 
 FormDescription TestFormDescription(std::string_view title, std::span<const std::uint8_t> picture) {

@@ -1,5 +1,6 @@
 // The small form the SDL port's in-process tests and its fuzzer build: a 40 x 30 client area with
-// a 16 x 12 picture whose every pixel differs from its neighbours and from the background.
+// a 16 x 12 picture whose every pixel differs from its neighbours and from the background, and the
+// resources that show it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "forms/form_description.h"
+#include "forms/port.h"
+#include "platform/linux/resources.h"
 
 namespace twilk::testing {
 
@@ -24,5 +27,17 @@ std::uint32_t UntouchedPixel(int x, int y);
 std::vector<std::uint8_t> PictureBmp();
 // The form's description, titled `title`, carrying `picture` (which must outlive it).
 FormDescription TestFormDescription(std::string_view title, std::span<const std::uint8_t> picture);
+
+// The Linux resources with the picture read as a BMP by SDL: the program's decoder takes JPEGs
+// only, which cannot hold a picture whose every pixel is exact.
+class TestResources final : public Resources {
+ public:
+  Result<PixelBuffer> DecodePicture(std::span<const std::uint8_t> encoded) override;
+  Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) override { return linux_.OpenFace(font); }
+  TimeOfDayClock& Clock() override { return linux_.Clock(); }
+
+ private:
+  LinuxResources linux_;
+};
 
 }  // namespace twilk::testing

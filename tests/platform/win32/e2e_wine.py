@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""twilk.exe under Wine, driven as a user would: the end-to-end tests of tests/e2e (start-up,
-a click, a double-click, clicks and a close request during a run, resizing) run unchanged against
-it, each on its own Xvfb, plus the Windows way of uncovering part of the window, and the window
+"""twilk.exe under Wine, driven as a user would: the shared scenarios and the end-to-end tests of
+tests/e2e (start-up, a click, resizing) run unchanged against it, each on its own Xvfb, plus the Windows way of uncovering part of the window, and the window
 on a desktop of 192 dpi.
 
 Usage: e2e_wine.py WINE_RUN TWILK_EXE PREFIX [TEST ...]    (no TEST: all of them)
@@ -56,9 +55,6 @@ class WineTest(SessionTest):
     # not error_box or desktop_double_click, which are about X's own message box and settings.
     test_startup = EndToEndTest.test_startup
     test_click = EndToEndTest.test_click
-    test_double_click = EndToEndTest.test_double_click
-    test_clicks_during_run = EndToEndTest.test_clicks_during_run
-    test_close_during_run = EndToEndTest.test_close_during_run
     test_enlarge = EndToEndTest.test_enlarge
 
     def test_scenarios(self):

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "app/vestran.h"
@@ -136,48 +139,81 @@ TEST_F(FormTest, BuildsTheDescribedWindowShowingThePicture) {
   }
 }
 
-TEST_F(FormTest, ClicksArePressAndReleaseOnTheClientAreaAndNotTheSecondOfADoubleClick) {
+// A raw input in a few words, the fields a case cares about.
+struct Described {
+  std::string operator()(const PointerInput& p) const {
+    const char* judged = p.judged == DoubleClickJudgement::Second ? " second" : p.judged == DoubleClickJudgement::First ? " first" : "";
+    return std::string(p.pressed ? "press " : "release ") + (p.button == PointerButton::Primary ? "primary" : "other") +
+           judged + " " + std::to_string(p.x) + "," + std::to_string(p.y);
+  }
+  std::string operator()(const KeyInput& k) const {
+    const char* key = k.key == Key::Enter ? "Enter" : k.key == Key::Space ? "Space" : "other";
+    return std::string("key ") + key + (k.pressed ? " down" : " up") + (k.with_command ? " with a command key" : "");
+  }
+  std::string operator()(const CancelInput&) const { return "cancel"; }
+  std::string operator()(const ExposeInput&) const { return "expose"; }
+  std::string operator()(const SizeInput&) const { return "size"; }
+  std::string operator()(const ScaleInput&) const { return "scale"; }
+  std::string operator()(const CloseInput&) const { return "close"; }
+};
+
+// Which of the window's messages the port turns into which raw input, read straight from
+// NextInput: the rules they then meet are the forms loop's, tested once with its own tests.
+TEST_F(FormTest, TranslatesEachMessageIntoItsRawInput) {
   struct Message {
     UINT message;
-    int x;
-    int y;
+    WPARAM wparam;
+    LPARAM lparam;
   };
   const struct {
     const char* what;
     std::vector<Message> messages;
-    int runs;
+    std::vector<std::string> inputs;
+    bool control_held = false;
   } cases[] = {
-      {"press and release", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 12, 11}}, 1},
-      {"released left of the client area", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, -3, 10}}, 0},
-      {"released below it", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 741}}, 0},
-      {"a release alone", {{WM_LBUTTONUP, 10, 10}}, 0},
-      {"a double-click",
-       {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}, {WM_LBUTTONDBLCLK, 10, 10}, {WM_LBUTTONUP, 10, 10}},
-       1},
-      {"two clicks", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}, {WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}},
-       2},
-      {"the right button pressed meanwhile",
-       {{WM_LBUTTONDOWN, 10, 10}, {WM_RBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 10, 10}},
-       0},
-      {"the right button's click", {{WM_RBUTTONDOWN, 10, 10}, {WM_RBUTTONUP, 10, 10}}, 0},
+      {"a press and its release", {{WM_LBUTTONDOWN, MK_LBUTTON, At(10, 11)}, {WM_LBUTTONUP, 0, At(12, 13)}},
+       {"press primary first 10,11", "release primary 12,13"}},
+      {"a release left of the client area", {{WM_LBUTTONUP, 0, At(-3, 10)}}, {"release primary -3,10"}},
+      {"the second press of a double-click", {{WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 5)}}, {"press primary second 5,5"}},
+      {"the other buttons' presses",
+       {{WM_RBUTTONDOWN, 0, At(1, 2)}, {WM_MBUTTONDBLCLK, 0, At(3, 4)}, {WM_XBUTTONDOWN, 0, At(5, 6)}},
+       {"press other first 1,2", "press other first 3,4", "press other first 5,6"}},
+      {"the mouse taken by another window while held",
+       {{WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10)}, {WM_CAPTURECHANGED, 0, 0}},
+       {"press primary first 10,10", "cancel"}},
+      {"the keyboard's focus lost", {{WM_KILLFOCUS, 0, 0}}, {"cancel"}},
+      {"Enter, Space and another key",
+       {{WM_KEYDOWN, VK_RETURN, 1}, {WM_KEYUP, VK_RETURN, 1}, {WM_KEYDOWN, VK_SPACE, 1}, {WM_KEYDOWN, 'A', 1}},
+       {"key Enter down", "key Enter up", "key Space down", "key other down"}},
+      {"a held key's repeats", {{WM_KEYDOWN, VK_SPACE, 1}, {WM_KEYDOWN, VK_SPACE, 1 | (1 << 30)}},
+       {"key Space down", "key Space down"}},
+      {"Enter with Alt", {{WM_SYSKEYDOWN, VK_RETURN, 1 | (1 << 29)}}, {"key Enter down with a command key"}},
+      {"Enter with Ctrl", {{WM_KEYDOWN, VK_RETURN, 1}}, {"key Enter down with a command key"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int runs = 0;
-    // Each case leaves the loop by a quit message rather than a close: the window stays for the
-    // next (taking a window down costs Wine a while without a window manager).
-    const int status = RunScript(
-        {[&] {
-           for (const Message& m : c.messages) Post(m.message, At(m.x, m.y));
-         },
-         [] { PostQuitMessage(0); }},
-        [&](DrawingSurface&, RandomSource&) {
-          ++runs;
-          return Status();
-        });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(runs, c.runs);
-    ASSERT_TRUE(IsWindow(window()));
+    BYTE keyboard[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keyboard));
+    BYTE with_control[256];
+    std::copy(std::begin(keyboard), std::end(keyboard), std::begin(with_control));
+    with_control[VK_CONTROL] = 0x80;
+    if (c.control_held) {
+      ASSERT_TRUE(SetKeyboardState(with_control));
+    }
+    for (const Message& m : c.messages) Post(m.message, m.lparam, m.wparam);
+    // A quit message is the end of the case: it comes as a close, the window left up.
+    PostQuitMessage(0);
+    std::vector<std::string> inputs;
+    for (;;) {
+      auto input = port_.NextInput();
+      ASSERT_TRUE(input.ok()) << input.error().description;
+      const std::string described = std::visit(Described{}, input.value());
+      if (described == "close") break;
+      if (described != "expose" && described != "size") inputs.push_back(described);
+    }
+    if (c.control_held) SetKeyboardState(keyboard);
+    EXPECT_EQ(inputs, c.inputs);
+    ReleaseCapture();
   }
 }
 

@@ -1,13 +1,12 @@
-// DecodePicture over the Windows Imaging Component: exact pixels of a lossless image, the
-// program's JPEG against ImageMagick's decoding of it, and what it makes of bad data.
+// DecodePicture over the Windows Imaging Component: the shared decoder suite within WIC's rounding,
+// and what only it decodes: exact pixels of a lossless image, a bitmap cut short.
 #include "platform/win32/picture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "support/reference_picture.h"
+#include "platform/picture_decoder_suite.h"
 #include "twilk/assets.h"
 
 namespace twilk {
@@ -58,41 +57,19 @@ TEST(DecodePictureTest, GivesTheExactPixelsOfALosslessImageInTheirRows) {
   }
 }
 
-TEST(DecodePictureTest, DecodesTheProgramsJpegAsImageMagickDoes) {
-  const auto decoded = DecodePicture(assets::PictureJpeg());
-  ASSERT_TRUE(decoded.ok()) << decoded.error().description;
-  const PixelBuffer& pixels = decoded.value();
-  ASSERT_EQ(pixels.width(), 1024);
-  ASSERT_EQ(pixels.height(), 946);
+// The Windows Imaging Component's JPEG decoder rounds its own way: never by more than 4.
+using testing::PictureDecoderTest;
 
-  const std::vector<std::uint8_t> rgb = testing::ReadReferencePicture();
-  ASSERT_EQ(rgb.size(), 1024u * 946u * 3u) << "cannot read " << TWILK_PICTURE_RGB;
-  // Two JPEG decoders may round a little differently, never more.
-  int compared = 0;
-  for (int y = 0; y < 946; y += 7) {
-    for (int x = 0; x < 1024; x += 5) {
-      const std::size_t at = (static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 3;
-      const Colour colour = pixels.ColourAt(x, y);
-      ASSERT_LE(std::abs(colour.Red() - rgb[at]), 4) << x << "," << y;
-      ASSERT_LE(std::abs(colour.Green() - rgb[at + 1]), 4) << x << "," << y;
-      ASSERT_LE(std::abs(colour.Blue() - rgb[at + 2]), 4) << x << "," << y;
-      EXPECT_EQ(pixels.At(x, y) >> 24, 0u);
-      ++compared;
-    }
-  }
-  EXPECT_GT(compared, 25000);
-}
+INSTANTIATE_TEST_SUITE_P(Win32, PictureDecoderTest,
+                         ::testing::Values(testing::PictureDecoder{"Wic", &DecodePicture, 4}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(DecodePictureTest, RefusesWhatIsNoPictureAsAnInvalidPicture) {
-  const std::vector<std::uint8_t> jpeg(assets::PictureJpeg().begin(), assets::PictureJpeg().end());
+TEST(DecodePictureTest, RefusesABitmapCutShortAsAnInvalidPicture) {
   const std::vector<std::uint8_t> bmp = Bmp({{0x00123456}});
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
-      {"nothing", {}},
-      {"text", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
-      {"the JPEG's first 200 bytes", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 200)},
       {"a bitmap's first 30 bytes", std::vector<std::uint8_t>(bmp.begin(), bmp.begin() + 30)},
   };
   for (const auto& c : cases) {

@@ -203,6 +203,9 @@ class DesktopDriver:
     def run_started(self, mark):
         self.twilk.wait_reads(mark + 1)
 
+    def running(self, mark, width):
+        return self.twilk.reads() - mark < run_reads(width)
+
     def runs_since(self, mark, width, expected):
         if self.twilk.exit is not None:  # ended: what it read is all it will
             return (self.twilk.reads() - mark) / run_reads(width)
@@ -242,8 +245,10 @@ class DesktopDriver:
         except Failure:
             return False
 
-    def close(self):
+    def request_close(self):
         self.twilk.desktop.x.request_close(self.twilk.window)
+
+    def exit_status(self):
         status, _ = self.twilk.wait_exit()
         return status
 

@@ -12,13 +12,15 @@ A driver gives:
     run_started(mark)            waits until a run has started since `mark`
     runs_since(mark, width, n)   waits for n runs at `width` since `mark`, or for the program to stop
                                  short of them; returns how many it made, counted exactly
+    running(mark, width)         whether the first run at `width` since `mark` is still going on
     click(x, y), double_click(x, y), resize(width, height)
     key(name, hold=0)            presses and releases "Enter" or "Space" with the window focused,
                                  holding it down `hold` seconds (the keyboard's repeats with it)
     expose()                     covers the whole client area and uncovers it again
     shows_picture(patient)       whether the client area shows the untouched picture now (patient:
                                  once it does, waiting a while for it)
-    close()                      asks the window to close; returns the exit status
+    request_close()              asks the window to close, as its close button does
+    exit_status()                waits for the program to end; returns its exit status
     fatal_box()                  the text of the error box shown, once it shows
     dismiss_box()                presses its OK; returns the exit status
 """
@@ -67,12 +69,14 @@ def double_click(driver):
 
 def queued_clicks(driver):
     """Clicks made during a run, further apart than a double-click, each run after it in turn."""
-    mark = click_at_size(driver, (300, 200), (50, 50))
+    mark = click_at_size(driver, (WIDTH, HEIGHT), (50, 50))
     driver.run_started(mark)
+    # Away from the first click, so that the two cannot pair up as a double-click.
     driver.click(150, 100)
     time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
     driver.click(150, 100)
-    runs = driver.runs_since(mark, 300, 3)
+    check(driver.running(mark, WIDTH), "the first run was over before the last click: inconclusive")
+    runs = driver.runs_since(mark, WIDTH, 3)
     check(runs == 3, f"a click and two more during its run made {runs:g} runs")
 
 
@@ -102,12 +106,16 @@ def keys(driver):
 
 
 def close_during_run(driver):
-    """A close asked for during a run ends the program once the run is over, with status 0."""
-    mark = click_at_size(driver, (300, 200), (150, 100))
+    """A close asked for during a run ends the program once the run is over, with status 0; a
+    click made after the request does nothing."""
+    mark = click_at_size(driver, (WIDTH, HEIGHT), (WIDTH // 2, HEIGHT // 2))
     driver.run_started(mark)
-    status = driver.close()
+    driver.request_close()
+    driver.click(300, 300)
+    check(driver.running(mark, WIDTH), "the run was over before the close request: inconclusive")
+    status = driver.exit_status()
     check(status == 0, f"exit status {status}")
-    runs = driver.runs_since(mark, 300, 1)
+    runs = driver.runs_since(mark, WIDTH, 1)
     check(runs == 1, f"a close during a run left {runs:g} runs made")
 
 

@@ -2,11 +2,20 @@
 #include "platform/sdl/x11/error_trap.h"
 
 #include "platform/sdl/x11/window.h"
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
+
+struct XErrorScope {
+  Display* display;
+  XErrorHandler previous;
+  XErrorScope* outer;
+  int error = Success;
+};
+
 namespace {
 
-XErrorTrap* innermost_trap = nullptr;
+XErrorScope* innermost_trap = nullptr;
 XErrorHandler xlib_handler = nullptr;
 
 int ToleratingWakeUps(Display* display, XErrorEvent* event) {
@@ -16,6 +25,18 @@ int ToleratingWakeUps(Display* display, XErrorEvent* event) {
   return xlib_handler != nullptr ? xlib_handler(display, event) : 0;
 }
 
+int NoteInTrap(Display* display, XErrorEvent* event) {
+  for (XErrorScope* trap = innermost_trap; trap != nullptr; trap = trap->outer) {
+    if (trap->display == display) {
+      trap->error = event->error_code;
+      return 0;
+    }
+    // The outermost trap holds the handler that was there before any of them.
+    if (trap->previous != NoteInTrap) return trap->previous != nullptr ? trap->previous(display, event) : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void TolerateWakeUpsAfterClose() {
@@ -23,34 +44,21 @@ void TolerateWakeUpsAfterClose() {
   if (previous != ToleratingWakeUps) xlib_handler = previous;
 }
 
-XErrorTrap::XErrorTrap(Display* display) : display_(display) {
-  XSync(display_, False);  // errors of earlier requests are not the scope's
-  previous_ = XSetErrorHandler(Note);
-  outer_ = innermost_trap;
-  innermost_trap = this;
+XErrorTrap::XErrorTrap(Display* display) {
+  XSync(display, False);  // errors of earlier requests are not the scope's
+  scope_ = std::make_unique<XErrorScope>(XErrorScope{display, XSetErrorHandler(NoteInTrap), innermost_trap});
+  innermost_trap = scope_.get();
 }
 
 XErrorTrap::~XErrorTrap() {
-  XSync(display_, False);
-  innermost_trap = outer_;
-  XSetErrorHandler(previous_);
+  XSync(scope_->display, False);
+  innermost_trap = scope_->outer;
+  XSetErrorHandler(scope_->previous);
 }
 
 int XErrorTrap::Error() {
-  XSync(display_, False);
-  return error_;
-}
-
-int XErrorTrap::Note(Display* display, XErrorEvent* event) {
-  for (XErrorTrap* trap = innermost_trap; trap != nullptr; trap = trap->outer_) {
-    if (trap->display_ == display) {
-      trap->error_ = event->error_code;
-      return 0;
-    }
-    // The outermost trap holds the handler that was there before any of them.
-    if (trap->previous_ != Note) return trap->previous_ != nullptr ? trap->previous_(display, event) : 0;
-  }
-  return 0;
+  XSync(scope_->display, False);
+  return scope_->error;
 }
 
 }  // namespace twilk

@@ -2,9 +2,16 @@
 // through one handler for the whole process, whose default reports it and ends the program.
 #pragma once
 
-#include "platform/sdl/x11/xlib.h"
+#include <memory>
+
+// Xlib's display, declared as Xlib.h declares it, so that this header does not bring in Xlib.
+typedef struct _XDisplay Display;
 
 namespace twilk {
+
+// One trap's display, the errors it noted and the handler it stands in for, in Xlib's own types
+// (error_trap.cpp).
+struct XErrorScope;
 
 // For as long as it lives, notes the errors of one display's requests instead of letting them end
 // the program; the errors of other connections go to the handler that was there before. Requests
@@ -22,12 +29,7 @@ class XErrorTrap {
   int Error();
 
  private:
-  static int Note(Display* display, XErrorEvent* event);
-
-  Display* display_;
-  XErrorHandler previous_;
-  XErrorTrap* outer_;
-  int error_ = Success;
+  std::unique_ptr<XErrorScope> scope_;
 };
 
 }  // namespace twilk

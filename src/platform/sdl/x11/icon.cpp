@@ -2,9 +2,14 @@
 #include "platform/sdl/x11/icon.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
+#include "platform/sdl/x11/xlib.h"
+
 namespace twilk {
+
+static_assert(std::is_same_v<XWindowId, Window>);
 
 std::vector<IconImage> IconImagesAtScale(std::span<const IconImage> images, int scale) {
   std::vector<IconImage> offered(images.begin(), images.end());
@@ -25,7 +30,7 @@ std::vector<IconImage> IconImagesAtScale(std::span<const IconImage> images, int 
   return offered;
 }
 
-bool SetNetWmIcon(Display* display, Window window, std::span<const IconImage> images) {
+bool SetNetWmIcon(Display* display, XWindowId window, std::span<const IconImage> images) {
   // Width, height and the pixels of each image in turn, as 32-bit CARDINALs, which Xlib takes as
   // longs.
   std::vector<unsigned long> data;

@@ -1,10 +1,15 @@
-// Reading the XSETTINGS property's bytes.
+// Reading the XSETTINGS property's bytes, and Xft.dpi from the resource database.
 #include "platform/sdl/x11/settings.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <type_traits>
+
+#include "platform/sdl/x11/xlib.h"
 
 namespace twilk {
 namespace {
@@ -137,24 +142,19 @@ DoubleClickLimits DoubleClickLimitsFrom(const std::map<std::string, std::int32_t
 }
 
 std::optional<double> ResourceDpi(std::string_view resources) {
-  // Xft asks the database for Xft.dpi: an entry of exactly that name holds over one that reaches
-  // it through a loose binding. Of two entries of one name the later holds, as in xrdb's merge.
-  std::optional<std::string_view> tight;
-  std::optional<std::string_view> loose;
-  while (!resources.empty()) {
-    const std::size_t end = resources.find('\n');
-    const std::string_view line = Trimmed(resources.substr(0, end));
-    resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
-    const std::size_t colon = line.find(':');
-    if (line.starts_with('!') || colon == std::string_view::npos) continue;  // a comment, or no entry
-    const std::string_view name = Trimmed(line.substr(0, colon));
-    const std::string_view value = line.substr(colon + 1);
-    if (name == "Xft.dpi") tight = value;
-    if (name == "Xft*dpi" || name == "*dpi") loose = value;
+  // Asked as XGetDefault(display, "Xft", "dpi") asks it, which is how Xft reads it, so that the
+  // database's own rules (tight over loose bindings, the later of two entries, comments) hold.
+  XrmInitialize();
+  const std::string text(resources);
+  const std::unique_ptr<std::remove_pointer_t<XrmDatabase>, decltype(&XrmDestroyDatabase)> database(
+      XrmGetStringDatabase(text.c_str()), &XrmDestroyDatabase);
+  char* type = nullptr;
+  XrmValue value{};
+  if (!database || !XrmGetResource(database.get(), "Xft.dpi", "Program.Name", &type, &value) ||
+      value.addr == nullptr) {
+    return std::nullopt;
   }
-  if (tight) return PositiveNumber(*tight);
-  if (loose) return PositiveNumber(*loose);
-  return std::nullopt;
+  return PositiveNumber(std::string_view(value.addr, strnlen(value.addr, value.size)));
 }
 
 double DesktopDeviceScale(std::optional<std::string_view> gdk_scale,

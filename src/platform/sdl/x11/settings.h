@@ -26,8 +26,9 @@ DoubleClickLimits DoubleClickLimitsFrom(const std::map<std::string, std::int32_t
                                         DoubleClickLimits fallback = {});
 
 // The dots per inch the desktop gives Xft in the resource database (the RESOURCE_MANAGER property
-// of the root window, as xrdb writes it): the value of Xft.dpi, or of a loosely bound *dpi where
-// there is no Xft.dpi. Nothing where neither is there or the value is not a positive number.
+// of the root window, as xrdb writes it): what Xlib's resource lookup finds for Xft.dpi, an entry
+// of that name or one that reaches it through a loose binding (*dpi). Nothing where there is none
+// or its value is not a positive number.
 std::optional<double> ResourceDpi(std::string_view resources);
 
 // How many device pixels the desktop gives each of a window's pixels, from what an X11 desktop
