@@ -15,6 +15,10 @@ void twilk_js_canvas_size(int width, int height);
 // rectangle after the other in `rgba`; 0 on failure.
 int twilk_js_present(const std::uint32_t* rgba, const int* rects, int count);
 void twilk_js_fatal(const char* title, int title_length, const char* message, int message_length);
+// Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made and what
+// presenting took).
+void twilk_js_run(int width, int height, int ended, double clock_reads, double present_milliseconds,
+                  double presented_pixels);
 }
 
 namespace twilk {
@@ -74,9 +78,20 @@ Status WebPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
   return Post();
 }
 
-Status WebPort::EndRun() {
+void WebPort::RunBegins(const RunBounds& run) {
+  presented_ = {};
+  twilk_js_run(run.width, run.height, 0, 0, 0, 0);
+  running_ = true;
+}
+
+Status WebPort::RunEnded(const RunBounds& run, bool completed) {
   running_ = false;
-  return Post();
+  const Status posted = Post();
+  if (completed && posted.ok()) {
+    twilk_js_run(run.width, run.height, 1, static_cast<double>(run.clock_reads), presented_.milliseconds,
+                 static_cast<double>(presented_.pixels));
+  }
+  return posted;
 }
 
 // The conversion to the canvas's bytes is done here, where the compiler makes a tight loop of it,

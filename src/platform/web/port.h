@@ -42,22 +42,22 @@ class WebPort final : public Port {
   // Posts the message to the page, whose dialog the user dismisses; the worker does not wait.
   void ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) override;
 
-  // What presenting took since the last reset, for the run's report to the page.
+  // A run presents every few milliseconds from one long task of the worker's. From its beginning to
+  // its end, what is presented within one frame of the display (1/60 s) is posted to the page
+  // together, from the buffer as it is then: the page could show no more of it, and each message
+  // costs the run's thread as much as a few thousand clock reads. Its end posts whatever still
+  // waits, before the worker takes its next message. The page is told of both, the end with the
+  // clock reads the run made and what presenting took, for its status and its benchmark.
+  void RunBegins(const RunBounds& run) override;
+  Status RunEnded(const RunBounds& run, bool completed) override;
+
+ private:
+  // What presenting took since the run began.
   struct Presented {
     double milliseconds = 0;
     std::uint64_t pixels = 0;
   };
-  const Presented& presented() const { return presented_; }
-  void ResetPresented() { presented_ = {}; }
 
-  // A run presents every few milliseconds from one long task of the worker's. Between these two,
-  // what is presented within one frame of the display (1/60 s) is posted to the page together,
-  // from the buffer as it is then: the page could show no more of it, and each message costs the
-  // run's thread as much as a few thousand clock reads. EndRun posts whatever still waits.
-  void BeginRun() { running_ = true; }
-  Status EndRun();
-
- private:
   // Packs the rectangles waiting, within the buffer, and posts them to the page.
   Status Post();
 

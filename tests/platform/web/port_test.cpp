@@ -13,8 +13,8 @@
 namespace twilk {
 namespace {
 
-// What the page was told, in order: a canvas size ("canvas WxH") or a present ("present" with its
-// rectangles and their RGBA words).
+// What the page was told, in order: a canvas size ("canvas WxH"), a present ("present" with its
+// rectangles and their RGBA words), a run's start ("run WxH") or end ("ran WxH reads R pixels P").
 struct Told {
   std::string what;
   std::vector<Rect> rects;
@@ -41,6 +41,13 @@ int twilk_js_window_size(int* width, int* height) {
 }
 void twilk_js_open_window(const char*, int, int, int) {}
 void twilk_js_fatal(const char*, int, const char*, int) {}
+void twilk_js_run(int width, int height, int ended, double clock_reads, double, double presented_pixels) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  twilk::told.push_back({ended ? "ran " + size + " reads " + std::to_string(static_cast<long long>(clock_reads)) +
+                                    " pixels " + std::to_string(static_cast<long long>(presented_pixels))
+                               : "run " + size,
+                         {}, {}});
+}
 void twilk_js_canvas_size(int width, int height) {
   twilk::told.push_back({"canvas " + std::to_string(width) + "x" + std::to_string(height), {}, {}});
 }
@@ -103,7 +110,7 @@ TEST_F(WebPortTest, OutsideARunEachPresentIsPostedAtOnceAsRgba) {
 // Within a frame of the display a run's presents wait, and go together from the buffer as it is
 // when they go; the run's end posts what still waits.
 TEST_F(WebPortTest, ARunsPresentsWithinAFrameGoTogetherAndItsEndPostsTheRest) {
-  port.BeginRun();
+  port.RunBegins({8, 6, 0});
   ASSERT_TRUE(Present({{0, 0, 1, 1}}).ok());  // the first goes at once
   now += 5;
   ASSERT_TRUE(Present({{1, 0, 1, 1}}).ok());
@@ -121,11 +128,13 @@ TEST_F(WebPortTest, ARunsPresentsWithinAFrameGoTogetherAndItsEndPostsTheRest) {
   now += 1;
   ASSERT_TRUE(Present({{4, 0, 1, 1}}).ok());
   EXPECT_EQ(Presents().size(), 2u);
-  ASSERT_TRUE(port.EndRun().ok());
+  ASSERT_TRUE(port.RunEnded({8, 6, 7}, true).ok());
   ASSERT_EQ(Presents().size(), 3u);
   EXPECT_EQ(Presents()[2].rgba, (std::vector<std::uint32_t>{Rgba(pixels.Row(0)[4])}));
-  ASSERT_TRUE(port.EndRun().ok());  // nothing waits: nothing more
-  EXPECT_EQ(Presents().size(), 3u);
+  // The page hears of the run before its first present and of its end after its last, with the
+  // clock reads it made and the pixels it presented.
+  EXPECT_EQ(told.front().what, "run 8x6");
+  EXPECT_EQ(told.back().what, "ran 8x6 reads 7 pixels 5");
 
   ASSERT_TRUE(Present({{5, 0, 1, 1}}).ok());  // after the run, at once again
   EXPECT_EQ(Presents().size(), 4u);
@@ -143,7 +152,7 @@ TEST_F(WebPortTest, RectanglesAreClippedToTheBufferAndEmptyOnesLeftOut) {
 
 // What waits was drawn at the old size and goes before the page is told the new one.
 TEST_F(WebPortTest, ANewSizePostsWhatWaitsFirst) {
-  port.BeginRun();
+  port.RunBegins({8, 6, 0});
   ASSERT_TRUE(Present({{0, 0, 1, 1}}).ok());
   now += 1;
   ASSERT_TRUE(Present({{1, 1, 1, 1}}).ok());
@@ -152,9 +161,21 @@ TEST_F(WebPortTest, ANewSizePostsWhatWaitsFirst) {
   ASSERT_TRUE(port.Present(larger, std::vector<Rect>{{0, 0, 10, 6}}).ok());
   std::vector<std::string> order;
   for (const Told& t : told) order.push_back(t.what + (t.what == "present" ? " " + std::to_string(t.rects.size()) : ""));
-  EXPECT_EQ(order, (std::vector<std::string>{"canvas 8x6", "present 1", "present 1", "canvas 10x6"}));
-  ASSERT_TRUE(port.EndRun().ok());
+  EXPECT_EQ(order, (std::vector<std::string>{"run 8x6", "canvas 8x6", "present 1", "present 1", "canvas 10x6"}));
+  ASSERT_TRUE(port.RunEnded({8, 6, 0}, true).ok());
   EXPECT_EQ(Presents().back().rgba.size(), 60u);
+}
+
+// A run that failed posts what it presented, for the fatal box to stand over, and is not reported
+// as ended: the page hears of the error instead.
+TEST_F(WebPortTest, AFailedRunPostsWhatWaitsAndIsNotReportedEnded) {
+  port.RunBegins({8, 6, 0});
+  ASSERT_TRUE(Present({{0, 0, 1, 1}}).ok());
+  now += 1;
+  ASSERT_TRUE(Present({{1, 0, 1, 1}}).ok());
+  ASSERT_TRUE(port.RunEnded({8, 6, 3}, false).ok());
+  ASSERT_EQ(Presents().size(), 2u);
+  EXPECT_EQ(told.back().what, "present");
 }
 
 // The window opens at its described size times the scale, unless the page laid it out smaller
