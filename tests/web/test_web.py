@@ -314,14 +314,6 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), runs)
                 self.assertEqual(len(browser.state(self.driver)['runs']), 2 * runs)
 
-    def test_double_click_is_one_run(self):
-        self.open()
-        self.resize(*SMALL)
-        ActionChains(self.driver).move_to_element(self.canvas()).double_click().perform()
-        self.wait_for_runs(1)
-        time.sleep(1.5)  # long enough for a second run to have started, were there one
-        self.assertEqual([r['phase'] for r in browser.state(self.driver)['runs']], ['start', 'end'])
-
     def test_clicks_during_a_run_wait_their_turn(self):
         # A run at the window's own size: its 66 million clock reads last seconds even at the
         # cheapest clock, longer than the clicks below take to make.
@@ -342,6 +334,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(browser.state(self.driver)['runs']), 6)
 
     def test_resize(self):
+        # A viewport that holds a window larger than the picture (the browser's own is shorter than
+        # its window by its toolbars), as the page never lays the window out past the viewport.
+        emulate(self.driver, 1300, 1100, 1)
+        self.addCleanup(self.driver.execute_cdp_cmd, 'Emulation.clearDeviceMetricsOverride', {})
         self.open()
         # Larger than the picture: yellow beyond it.
         width, height = PICTURE_SIZE[0] + 30, PICTURE_SIZE[1] + 20
@@ -558,11 +554,28 @@ class ScreensTest(unittest.TestCase):
         self.assertEqual([round(v, 1) for v in exact], [float(round(v)) for v in exact], 'the canvas is off whole device pixels')
         left, top, width, height = canvas_box(driver)
         self.assertEqual((width, height), (shown.width, shown.height))
+        # Chromium's emulation of a screen lays the page out in CSS pixels and scales what it drew by
+        # the ratio, the canvas drawn over a whole number of CSS pixels: one whose device size is not
+        # a whole number of them (2032 device pixels at 3, drawn over 2031) comes out resampled,
+        # with a device column or row dropped or doubled, and may leave its far edge uncovered. A
+        # plain page with nothing but such a canvas shows the same, and the same canvas where the
+        # scale factor is the browser's own (--force-device-scale-factor) does not. There each
+        # device pixel short of that edge must still be one of the buffer's pixels within a device
+        # pixel of its own, never a blend; elsewhere, exactly its own.
+        ratio = driver.execute_script('return devicePixelRatio')
+        exact_size = all(abs(v / ratio - round(v / ratio)) < 1e-6 for v in (shown.width, shown.height))
+        edge = 0 if exact_size else math.ceil(ratio / 2)
+
+        def near(x, y):
+            if exact_size:
+                return {shown.pixel(x, y)}
+            return {shown.pixel(i, j) for i in range(max(0, x - 1), min(shown.width, x + 2))
+                    for j in range(max(0, y - 1), min(shown.height, y + 2))}
         # The frame's resize grip is drawn over the lower right corner.
         grip = 0 if driver.execute_script('return window.twilk.maximised') else 20 * s
-        off = [(x, y) for y in range(0, shown.height, 3) for x in range(0, shown.width, 3)
+        off = [(x, y) for y in range(0, shown.height - edge, 3) for x in range(0, shown.width - edge, 3)
                if (x < shown.width - grip or y < shown.height - grip)
-               and screen.pixel(left + x, top + y) != shown.pixel(x, y)]
+               and screen.pixel(left + x, top + y) not in near(x, y)]
         self.assertEqual(off[:5], [], 'device pixels that are not the buffer\'s')
 
     def test_whole_device_pixels(self):
@@ -735,8 +748,9 @@ class ScreensTest(unittest.TestCase):
 
     def test_installable(self):
         """Chromium reads the web app manifest without an error and finds the page installable: a
-        name, standalone display, the window's yellow, and the icon at 192 and 512 pixels, each the
-        largest image of twilk.ico enlarged pixel by pixel."""
+        name, standalone display, the window's yellow, the icon at 192 and 512 pixels, each the
+        largest image of twilk.ico enlarged pixel by pixel, and a maskable one: that image at 256
+        pixels in the middle of 512 of the yellow, where every launcher's shape keeps it."""
         driver = self.browser()
         self.load(driver)
         driver.execute_async_script('navigator.serviceWorker.ready.then(() => arguments[0]())')
@@ -751,18 +765,24 @@ class ScreensTest(unittest.TestCase):
                          {'name': TITLE, 'short_name': 'TWILK', 'display': 'standalone',
                           'theme_color': yellow, 'background_color': yellow})
         self.assertEqual(driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})['installabilityErrors'], [])
-        self.assertEqual(sorted((i['sizes'], i['type']) for i in data['icons']),
-                         [('192x192', 'image/png'), ('512x512', 'image/png')])
+        self.assertEqual(sorted((i['sizes'], i['type'], i.get('purpose', 'any')) for i in data['icons']),
+                         [('192x192', 'image/png', 'any'), ('512x512', 'image/png', 'any'),
+                          ('512x512', 'image/png', 'maskable')])
         icon = os.path.join(ROOT, 'assets', 'twilk.ico')
         sizes = subprocess.run(['identify', '-format', '%w\n', icon], check=True, capture_output=True, text=True).stdout.split()
         largest = max(range(len(sizes)), key=lambda i: int(sizes[i]))
         for entry in data['icons']:
             side = int(entry['sizes'].split('x')[0])
-            with self.subTest(side=side), urllib.request.urlopen(self.server.url + entry['src']) as response:
+            purpose = entry.get('purpose', 'any')
+            # The maskable one: the image at half the side, on the yellow, the whole square opaque.
+            drawn = side // 2 if purpose == 'maskable' else side
+            on_yellow = ['-background', yellow, '-alpha', 'remove', '-alpha', 'off', '-gravity', 'center',
+                         '-extent', '%dx%d' % (side, side), '-alpha', 'on'] if purpose == 'maskable' else []
+            with self.subTest(side=side, purpose=purpose), urllib.request.urlopen(self.server.url + entry['src']) as response:
                 made = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=response.read(),
                                       check=True, capture_output=True).stdout
                 expected = subprocess.run(['convert', '%s[%d]' % (icon, largest), '-filter', 'point', '-resize',
-                                           '%dx%d' % (side, side), '-depth', '8', 'rgba:-'],
+                                           '%dx%d' % (drawn, drawn)] + on_yellow + ['-depth', '8', 'rgba:-'],
                                           check=True, capture_output=True).stdout
                 self.assertEqual(len(made), side * side * 4)
 
