@@ -585,14 +585,17 @@ class ScreensTest(unittest.TestCase):
         screen) the window keeps its size in pixels, at the new ratio's whole scale, and a click in
         a frame made small runs at its width in pixels, counted exactly."""
         cases = [(ratio, None) for ratio in RATIOS] + [(1, 2), (2, 1.25), (1.25, 1.75), (3, 1.1)]
+        # A screen that holds the whole window at every ratio's whole scale (1355 CSS pixels wide at
+        # 1.5, whose scale is 2).
+        viewport = (1400, 1100)
         for opened, changed in cases:
             with self.subTest(opened=opened, changed=changed):
                 driver = self.browser()
-                emulate(driver, 1300, 1100, opened)
+                emulate(driver, *viewport, opened)
                 self.load(driver)
                 ratio = changed or opened
                 if changed:
-                    emulate(driver, 1300, 1100, changed)
+                    emulate(driver, *viewport, changed)
                     # Headless Chromium draws a frame, and so sees that its media queries changed,
                     # only when something asks for one.
                     screenshot(driver)
