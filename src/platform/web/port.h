@@ -5,18 +5,22 @@
 // picture, the text face and the clock are WebResources (resources.h).
 //
 // Implemented:
-//   [x] DeviceScale: the page's devicePixelRatio, as the page last told the worker
+//   [x] DeviceScale: the whole scale the page's layout chose for its screen, as it last told the
+//       worker
 //   [x] OpenWindow: the title (the page's), the client size in device pixels (the frame's)
-//   [x] inputs, pushed (entry.cpp): presses and releases of the mouse, touch, pen and keyboard
-//       (Enter or Space on the focused canvas is a click in the middle), with the browser's
-//       double-click judgement for the mouse; sizes in device pixels from the frame's resize
-//       handle or the viewport a maximised window fills; a new devicePixelRatio
+//   [x] inputs, pushed (entry.cpp): presses and releases of the mouse, touch and pen, with the
+//       browser's double-click judgement for the mouse; Enter and Space on the focused canvas,
+//       each press, repeat and release; a cancel where the browser took a touch over or the
+//       canvas lost the focus; sizes in device pixels from the frame's resize handle or the
+//       page's layout; a new whole scale
 //   [ ] NextInput: the page hands inputs over; a worker cannot wait for them
 //   [ ] exposes and close: the canvas keeps its pixels, and a page is not closed by the program
 //   [x] Present: rectangles posted to the page, drawn on its canvas as they come; the canvas's
 //       backing store is the buffer handed over, one device pixel per buffer pixel. During a run,
 //       what is presented within one frame of the display goes in one message
 //   [x] ShowFatal: the page's dialog; the worker does not wait for it
+//   [x] RunBegins, RunEnded: the run's presents gathered by frames of the display; the page told
+//       of its start and end, with its clock reads
 #pragma once
 
 #include <cstdint>
