@@ -256,12 +256,17 @@
   });
 
   // A new devicePixelRatio (a zoom, another screen): the window keeps its size in pixels where the
-  // viewport holds it, the scale is chosen again, and a new size may follow.
+  // viewport holds it, the scale is chosen again, and a new size may follow. The program hears of
+  // that size here, as laid out now: a frame of the same CSS size at the new ratio is not resized
+  // for the observer.
   function watchRatio() {
     matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', () => {
       ratio = window.devicePixelRatio || 1;
       layout();
       styleCanvas();
+      const box = frame.getBoundingClientRect();  // the frame has no border or padding of its own
+      observed = {width: box.width, height: box.height};
+      tell();
       watchRatio();
     }, {once: true});
   }
