@@ -147,28 +147,15 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_open() {
   return program.ended.value_or(twilk::kGoingOn);
 }
 
-// judged: 0 the loop judges, 1 the browser says a first press, 2 the second of a double-click.
+// A press or release of the mouse, touch or pen (PagePointer, port.h).
 EMSCRIPTEN_KEEPALIVE int twilk_web_pointer(int pressed, int primary, double time, int x, int y, int judged) {
-  twilk::PointerInput pointer;
-  pointer.pressed = pressed != 0;
-  pointer.button = primary ? twilk::PointerButton::Primary : twilk::PointerButton::Other;
-  // The event clock in whole milliseconds, wrapping as the desktop's does.
-  pointer.time = static_cast<std::uint32_t>(static_cast<std::uint64_t>(time));
-  pointer.x = x;
-  pointer.y = y;
-  pointer.judged = judged == 2   ? twilk::DoubleClickJudgement::Second
-                   : judged == 1 ? twilk::DoubleClickJudgement::First
-                                 : twilk::DoubleClickJudgement::ByTimeAndDistance;
-  return twilk::Handle(pointer);
+  return twilk::Handle(twilk::PagePointer(pressed, primary, time, x, y, judged));
 }
 
-// key: 0 Enter, 1 Space, 2 another; pressed 0 for a release; a held key's repeats are presses too.
+// Enter or Space on the focused canvas, each press (a held key's repeats too) and release
+// (PageKey, port.h).
 EMSCRIPTEN_KEEPALIVE int twilk_web_key(int key, int pressed, int with_command) {
-  twilk::KeyInput input;
-  input.key = key == 0 ? twilk::Key::Enter : key == 1 ? twilk::Key::Space : twilk::Key::Other;
-  input.pressed = pressed != 0;
-  input.with_command = with_command != 0;
-  return twilk::Handle(input);
+  return twilk::Handle(twilk::PageKey(key, pressed, with_command));
 }
 
 // The press that is down will have no release: the browser took the touch over, or the canvas lost
@@ -178,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_cancel() { return twilk::Handle(twilk::Cancel
 // Sizes in device pixels: the frame's, as the page laid it out.
 EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::Handle(twilk::SizeInput{width, height}); }
 
-// The page's devicePixelRatio changed (a zoom, another screen).
+// The page's layout chose another whole scale (a zoom, another screen, a viewport of another size).
 EMSCRIPTEN_KEEPALIVE int twilk_web_scale(double device_pixels_per_pixel) {
   return twilk::Handle(twilk::ScaleInput{device_pixels_per_pixel});
 }

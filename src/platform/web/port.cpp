@@ -127,6 +127,27 @@ Status WebPort::Post() {
   return {};
 }
 
+PointerInput PagePointer(int pressed, int primary, double time, int x, int y, int judged) {
+  PointerInput pointer;
+  pointer.pressed = pressed != 0;
+  pointer.button = primary != 0 ? PointerButton::Primary : PointerButton::Other;
+  pointer.time = static_cast<std::uint32_t>(static_cast<std::uint64_t>(time));
+  pointer.x = x;
+  pointer.y = y;
+  pointer.judged = judged == 2   ? DoubleClickJudgement::Second
+                   : judged == 1 ? DoubleClickJudgement::First
+                                 : DoubleClickJudgement::ByTimeAndDistance;
+  return pointer;
+}
+
+KeyInput PageKey(int key, int pressed, int with_command) {
+  KeyInput input;
+  input.key = key == 0 ? Key::Enter : key == 1 ? Key::Space : Key::Other;
+  input.pressed = pressed != 0;
+  input.with_command = with_command != 0;
+  return input;
+}
+
 void WebPort::ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) {
   (void)icon;
   twilk_js_fatal(title.data(), static_cast<int>(title.size()), message.data(), static_cast<int>(message.size()));

@@ -82,4 +82,12 @@ class WebPort final : public Port {
   std::vector<Rect> shown_;  // the message's rectangles, each within the buffer
 };
 
+// The page's inputs as the worker hands them over (entry.cpp's exported functions take them as
+// numbers), as the loop's raw inputs. A pointer: pressed, the primary button, the event's time in
+// milliseconds (wrapping as the desktop's 32-bit event clock does), its place in device pixels and
+// the browser's judgement of a mouse's double-click (0 none: the loop judges, as for touch and
+// pen; 1 a first press; 2 the second of a double-click). A key: 0 Enter, 1 Space, 2 another.
+PointerInput PagePointer(int pressed, int primary, double time, int x, int y, int judged);
+KeyInput PageKey(int key, int pressed, int with_command);
+
 }  // namespace twilk

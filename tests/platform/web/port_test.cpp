@@ -199,5 +199,56 @@ TEST(WebPortOpenTest, TheClientAreaIsThePagesWhereItGaveOne) {
   page_width = page_height = 0;
 }
 
+// The worker's numbers for the page's pointer events, and the raw inputs they make.
+TEST(WebInputTest, ThePagesPointerEventsAreTheseRawInputs) {
+  using enum DoubleClickJudgement;
+  const struct {
+    const char* event;
+    int pressed, primary;
+    double time;
+    int x, y, judged;
+    bool want_pressed;
+    PointerButton want_button;
+    std::uint32_t want_time;
+    DoubleClickJudgement want_judged;
+  } cases[] = {
+      {"a touch or pen's press: the loop judges", 1, 1, 1234, 10, 20, 0, true, PointerButton::Primary, 1234,
+       ByTimeAndDistance},
+      {"its release", 0, 1, 1300, 11, 21, 0, false, PointerButton::Primary, 1300, ByTimeAndDistance},
+      {"the mouse's first press", 1, 1, 5, 0, 0, 1, true, PointerButton::Primary, 5, First},
+      {"the second press of a double-click", 1, 1, 6, 0, 0, 2, true, PointerButton::Primary, 6, Second},
+      {"another button", 1, 0, 7, 3, 4, 1, true, PointerButton::Other, 7, First},
+      {"a time past the 32-bit event clock wraps", 1, 1, 4294967296.0 + 9, 1, 1, 0, true, PointerButton::Primary, 9,
+       ByTimeAndDistance},
+  };
+  for (const auto& c : cases) {
+    const PointerInput input = PagePointer(c.pressed, c.primary, c.time, c.x, c.y, c.judged);
+    EXPECT_EQ(input.pressed, c.want_pressed) << c.event;
+    EXPECT_EQ(input.button, c.want_button) << c.event;
+    EXPECT_EQ(input.time, c.want_time) << c.event;
+    EXPECT_EQ(input.x, c.x) << c.event;
+    EXPECT_EQ(input.y, c.y) << c.event;
+    EXPECT_EQ(input.judged, c.want_judged) << c.event;
+    EXPECT_FALSE(input.client.has_value()) << c.event;
+  }
+}
+
+// The worker's numbers for the focused canvas's keys, and the raw inputs they make.
+TEST(WebInputTest, ThePagesKeysAreTheseRawInputs) {
+  const struct {
+    int key, pressed, with_command;
+    KeyInput want;
+  } cases[] = {
+      {0, 1, 0, {Key::Enter, true, false}},
+      {0, 0, 0, {Key::Enter, false, false}},
+      {1, 1, 0, {Key::Space, true, false}},
+      {1, 1, 1, {Key::Space, true, true}},
+      {2, 1, 0, {Key::Other, true, false}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageKey(c.key, c.pressed, c.with_command), c.want) << c.key << " " << c.pressed << " " << c.with_command;
+  }
+}
+
 }  // namespace
 }  // namespace twilk
