@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-"$root/scripts/setup.sh" web "$root/bench/debian-packages"
+"$root/scripts/setup.sh" web web-test "$root/bench/debian-packages"
 cmake --preset web >/dev/null
 nice cmake --build --preset web-bench
 cmake --preset bench >/dev/null

@@ -31,9 +31,18 @@ from twilk_tests.image import Image
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SITE = None  # the page with the tests' hooks (tests/web/hooks)
 SHIPPED_SITE = None  # the page as it ships
+AXE = None  # axe-core's axe.min.js, fetched by the test build with npm
 PICTURE_SIZE = (1024, 946)
 # Small client areas keep the runs short where the check does not need the whole window.
 SMALL = (200, 130)
+# The height of a line of the program's text, in pixels: DejaVu Sans at 13.5 points.
+TEXT_LINE = 21
+# Screens people have: CSS pixels, device pixels per CSS pixel, whether a phone's or a tablet's.
+SCREENS = [(1366, 657, 1, False), (1280, 600, 1.5, False), (1536, 730, 1.25, False), (1440, 790, 2, False),
+           (1920, 970, 1, False), (390, 844, 3, True), (844, 340, 3, True), (412, 915, 2.625, True),
+           (768, 1024, 2, True), (1024, 700, 2, True)]
+# Zooms and screens' densities: devicePixelRatio.
+RATIOS = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.25, 2.625, 3, 3.5, 4]
 
 
 def decoded_picture():
@@ -113,6 +122,21 @@ class PageDriver:
     def resize(self, width, height):
         self.test.resize(width, height)
 
+    def key(self, name, hold=0):
+        # As a keyboard types it on the focused canvas: held, it repeats its press every 33 ms.
+        self.driver.execute_script("document.getElementById('client').focus()")
+        key, code = {'Enter': ('Enter', 13), 'Space': (' ', 32)}[name]
+
+        def send(kind, repeat=False):
+            self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                'type': kind, 'key': key, 'code': name, 'windowsVirtualKeyCode': code, 'autoRepeat': repeat})
+        send('rawKeyDown')
+        held = time.monotonic() + hold
+        while time.monotonic() < held:
+            time.sleep(0.033)
+            send('rawKeyDown', True)
+        send('keyUp')
+
     def expose(self):
         raise scenarios.Unsupported('the canvas keeps its pixels: a page is never exposed')
 
@@ -190,7 +214,13 @@ class PageTest(unittest.TestCase):
     def test_window(self):
         started = self.open()
         self.assertEqual(self.driver.title, TITLE)
-        self.assertEqual(started['opened'], {'title': TITLE, 'width': WIDTH, 'height': HEIGHT})
+        self.assertEqual(started['opened'], {'title': TITLE, 'width': WIDTH, 'height': HEIGHT, 'textLine': TEXT_LINE,
+                                             'picture': {'width': PICTURE_SIZE[0], 'height': PICTURE_SIZE[1]}})
+        # The page lays the window out before it opens by what it knows of the program: that is the
+        # program's own.
+        self.assertEqual(self.driver.execute_script('return window.twilkScreen.program'),
+                         {'width': WIDTH, 'height': HEIGHT, 'pictureWidth': PICTURE_SIZE[0],
+                          'pictureHeight': PICTURE_SIZE[1], 'textLine': TEXT_LINE})
         # The favicon is the program's icon, from the page's own folder.
         href = self.driver.execute_script("return document.querySelector('link[rel=icon]').href")
         self.assertTrue(href.startswith(self.server.url), href)
@@ -284,14 +314,6 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), runs)
                 self.assertEqual(len(browser.state(self.driver)['runs']), 2 * runs)
 
-    def test_double_click_is_one_run(self):
-        self.open()
-        self.resize(*SMALL)
-        ActionChains(self.driver).move_to_element(self.canvas()).double_click().perform()
-        self.wait_for_runs(1)
-        time.sleep(1.5)  # long enough for a second run to have started, were there one
-        self.assertEqual([r['phase'] for r in browser.state(self.driver)['runs']], ['start', 'end'])
-
     def test_clicks_during_a_run_wait_their_turn(self):
         # A run at the window's own size: its 66 million clock reads last seconds even at the
         # cheapest clock, longer than the clicks below take to make.
@@ -312,6 +334,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(browser.state(self.driver)['runs']), 6)
 
     def test_resize(self):
+        # A viewport that holds a window larger than the picture (the browser's own is shorter than
+        # its window by its toolbars), as the page never lays the window out past the viewport.
+        emulate(self.driver, 1300, 1100, 1)
+        self.addCleanup(self.driver.execute_cdp_cmd, 'Emulation.clearDeviceMetricsOverride', {})
         self.open()
         # Larger than the picture: yellow beyond it.
         width, height = PICTURE_SIZE[0] + 30, PICTURE_SIZE[1] + 20
@@ -349,6 +375,62 @@ class PageTest(unittest.TestCase):
                 self.assertFalse(self.canvas().is_displayed())
                 self.assertTrue(self.driver.find_element(By.ID, 'ended').is_displayed())
                 self.assertEqual(ended['runs'], [])
+                self.assertReloads(self.driver)
+
+    def test_a_start_that_cannot_be_made(self):
+        """Where the page cannot start the program it says why in plain words, with a Reload button
+        that reloads: the program's file missing or damaged, a browser without WebAssembly, workers
+        or OffscreenCanvas, memory the browser will not give. Never the engine's own text."""
+        copy = tempfile.TemporaryDirectory(prefix='twilk-site-')
+        self.addCleanup(copy.cleanup)
+
+        def site_with(name, data):
+            site = os.path.join(copy.name, name)
+            shutil.copytree(SITE, site)
+            if data is None:
+                os.remove(os.path.join(site, 'twilk.wasm'))
+            else:
+                with open(os.path.join(site, 'twilk.wasm'), 'wb') as wasm:
+                    wasm.write(data)
+            return site
+
+        without = lambda name: 'delete window.%s;' % name
+        cases = [('no program file', site_with('missing', None), '', '', 'program', 'program file is missing or damaged'),
+                 ('a damaged program', site_with('damaged', b'<html>not found</html>'), '', '', 'program',
+                  'program file is missing or damaged'),
+                 ('no WebAssembly', SITE, without('WebAssembly'), '', 'browser', 'it has no WebAssembly'),
+                 ('no workers', SITE, without('Worker'), '', 'browser', 'it has no web workers'),
+                 ('no OffscreenCanvas', SITE, without('OffscreenCanvas'), '', 'browser', 'it has no OffscreenCanvas'),
+                 ('no memory', SITE, '', '?fail=memory', 'memory', 'would not give it the memory')]
+        for name, site, script, query, reason, words in cases:
+            with self.subTest(name):
+                server = browser.Server(site)
+                driver = browser.start_chromium()
+                try:
+                    if script:
+                        driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+                    driver.get(server.url + 'index.html' + query)
+                    failed = browser.wait_for(driver, lambda s: s['failed'], 60)
+                    self.assertEqual(failed['failed'], reason)
+                    notice = driver.find_element(By.ID, 'ended')
+                    self.assertTrue(notice.is_displayed())
+                    self.assertIn(words, notice.text)
+                    self.assertFalse(driver.find_element(By.ID, 'frame').is_displayed())
+                    self.assertFalse(driver.find_element(By.ID, 'fatal').is_displayed())
+                    for engine in ('Aborted', 'CompileError', 'magic word', 'RangeError', 'undefined'):
+                        self.assertNotIn(engine, driver.find_element(By.TAG_NAME, 'body').text)
+                    self.assertReloads(driver)
+                finally:
+                    driver.quit()
+                    server.close()
+
+    def assertReloads(self, driver):
+        driver.execute_script('window.beforeReload = true')
+        button = driver.find_element(By.ID, 'ended').find_element(By.TAG_NAME, 'button')
+        self.assertEqual(button.text, 'Reload')
+        button.click()
+        poll('the page reloaded', lambda: driver.execute_script('return window.beforeReload === undefined'
+                                                                ' && document.readyState === "complete"'), 30)
 
     def test_the_shipped_page_carries_no_hooks(self):
         """What only the tests and the benchmark use is in their build of the page, not in the one
@@ -466,82 +548,186 @@ class ScreensTest(unittest.TestCase):
                  if len({shown.pixel(x + i, y + j) for i in range(s) for j in range(s)}) > 1]
         self.assertEqual(split[:5], [], 'pixels split across blocks')
         screen = screenshot(driver, name)
+        exact = driver.execute_script("""
+            const r = document.getElementById('client').getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height].map((v) => v * devicePixelRatio);""")
+        self.assertEqual([round(v, 1) for v in exact], [float(round(v)) for v in exact], 'the canvas is off whole device pixels')
         left, top, width, height = canvas_box(driver)
         self.assertEqual((width, height), (shown.width, shown.height))
+        # Chromium's emulation of a screen lays the page out in CSS pixels and scales what it drew by
+        # the ratio, the canvas drawn over a whole number of CSS pixels: one whose device size is not
+        # a whole number of them (2032 device pixels at 3, drawn over 2031) comes out resampled,
+        # with a device column or row dropped or doubled, and may leave its far edge uncovered. A
+        # plain page with nothing but such a canvas shows the same, and the same canvas where the
+        # scale factor is the browser's own (--force-device-scale-factor) does not. There each
+        # device pixel short of that edge must still be one of the buffer's pixels within a device
+        # pixel of its own, never a blend; elsewhere, exactly its own.
+        ratio = driver.execute_script('return devicePixelRatio')
+        exact_size = all(abs(v / ratio - round(v / ratio)) < 1e-6 for v in (shown.width, shown.height))
+        edge = 0 if exact_size else math.ceil(ratio / 2)
+
+        def near(x, y):
+            if exact_size:
+                return {shown.pixel(x, y)}
+            return {shown.pixel(i, j) for i in range(max(0, x - 1), min(shown.width, x + 2))
+                    for j in range(max(0, y - 1), min(shown.height, y + 2))}
         # The frame's resize grip is drawn over the lower right corner.
         grip = 0 if driver.execute_script('return window.twilk.maximised') else 20 * s
-        off = [(x, y) for y in range(0, shown.height, 3) for x in range(0, shown.width, 3)
+        off = [(x, y) for y in range(0, shown.height - edge, 3) for x in range(0, shown.width - edge, 3)
                if (x < shown.width - grip or y < shown.height - grip)
-               and screen.pixel(left + x, top + y) != shown.pixel(x, y)]
+               and screen.pixel(left + x, top + y) not in near(x, y)]
         self.assertEqual(off[:5], [], 'device pixels that are not the buffer\'s')
 
     def test_whole_device_pixels(self):
         """At every devicePixelRatio each pixel is a whole block of device pixels, the nearest whole
-        number of them (one at 1.25, not a smeared 1.25), and the window opens at 1016 x 741 pixels.
-        When the ratio changes under an open page (a zoom, another screen) the frame keeps its size
-        in CSS pixels, and the client area is as many pixels as its device pixels hold."""
-        for opened, changed in ((1.25, None), (2, None), (1, 2), (2, 1.25)):
+        number of them (one at 1.25, not a smeared 1.25), starting on a device pixel, and the window
+        opens at 1016 x 741 pixels. When the ratio changes under an open page (a zoom, another
+        screen) the window keeps its size in pixels, at the new ratio's whole scale, and a click in
+        a frame made small runs at its width in pixels, counted exactly."""
+        cases = [(ratio, None) for ratio in RATIOS] + [(1, 2), (2, 1.25), (1.25, 1.75), (3, 1.1)]
+        # A screen that holds the whole window at every ratio's whole scale (1355 CSS pixels wide at
+        # 1.5, whose scale is 2).
+        viewport = (1400, 1100)
+        for opened, changed in cases:
             with self.subTest(opened=opened, changed=changed):
                 driver = self.browser()
-                emulate(driver, 1300, 1100, opened)
+                emulate(driver, *viewport, opened)
                 self.load(driver)
-                css = (WIDTH * whole_scale(opened) / opened, HEIGHT * whole_scale(opened) / opened)
                 ratio = changed or opened
                 if changed:
-                    emulate(driver, 1300, 1100, changed)
+                    emulate(driver, *viewport, changed)
                     # Headless Chromium draws a frame, and so sees that its media queries changed,
                     # only when something asks for one.
                     screenshot(driver)
                 self.scale = whole_scale(ratio)
-                self.settled(driver, js_round(css[0] * ratio), js_round(css[1] * ratio))
-                self.assertShownOneToOne(driver, None)
-                # Pointer positions are mapped too: a click in a small frame runs at its width in
-                # pixels, counted exactly.
+                self.settled(driver, WIDTH * self.scale, HEIGHT * self.scale)
+                self.assertShownOneToOne(driver, None if changed else 'web-r%s' % str(ratio).replace('.', ''))
+                if not changed:
+                    continue
+                # Pointer positions are mapped too.
                 browser.set_frame_size(driver, *SMALL)
                 device = (js_round(SMALL[0] * ratio), js_round(SMALL[1] * ratio))
-                self.settled(driver, *device)
+                self.settled(driver, device[0] - device[0] % self.scale, device[1] - device[1] % self.scale)
                 ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
                 done = browser.wait_for(driver, lambda s: browser.ended_runs(s), 300)
                 run = browser.ended_runs(done)[0]
                 self.assertEqual((run['width'], run['height']), (device[0] // self.scale, device[1] // self.scale))
                 self.assertEqual(run['clockReads'], run_reads(run['width']))
-                self.assertShownOneToOne(driver, None if changed else 'web-r%s' % str(ratio).replace('.', ''))
-
-    def test_phone(self):
-        """On a phone (390 x 844 CSS pixels, 3 device pixels each) the window is maximised to the
-        screen: its client area is the screen's size in CSS pixels, nothing scrolls sideways, the
-        resize hint is gone, a tap runs at the screen's width, and turning the phone is a resize."""
-        driver = self.browser()
-        self.scale = 3
-        for width, height, name in ((390, 844, 'web-phone'), (844, 390, 'web-phone-turned')):
-            with self.subTest(width=width, height=height):
-                emulate(driver, width, height, 3, mobile=True)
-                if name == 'web-phone':
-                    self.load(driver)
-                else:
-                    screenshot(driver)  # a frame, in which the page sees the new viewport
-                self.settled(driver, width * 3, height * 3)
-                page = driver.execute_script("""return {maximised: window.twilk.maximised,
-                    scroll: document.scrollingElement.scrollWidth, inner: innerWidth,
-                    hint: document.querySelector('.hint').getClientRects().length}""")
-                self.assertEqual(page, {'maximised': True, 'scroll': width, 'inner': width, 'hint': 0})
                 self.assertShownOneToOne(driver, None)
-                mark = len(browser.state(driver)['runs'])
-                for kind in ('touchStart', 'touchEnd'):
-                    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {
-                        'type': kind, 'touchPoints': [{'x': width // 2, 'y': height // 2}] if kind == 'touchStart' else []})
-                done = browser.wait_for(driver, lambda s: len(browser.ended_runs({'runs': s['runs'][mark:]})) >= 1, 300)
-                run = browser.ended_runs({'runs': done['runs'][mark:]})[0]
-                self.assertEqual((run['width'], run['height']), (width, height))
-                self.assertEqual(run['clockReads'], run_reads(width))
-                time.sleep(1)  # long enough for a second run to have started, were there one
-                self.assertEqual(len(browser.state(driver)['runs']), mark + 2)
-                # Its rings and texts as large as on the desktop: three device pixels a pixel.
-                self.assertShownOneToOne(driver, name)
+
+    def test_screens(self):
+        """On the screens people have, before any click: the window no larger than the viewport and
+        not enlarged past its described size (where it must be smaller, it reaches the viewport's
+        edge, as a window manager constrains it), nothing to scroll, the photograph's middle (the sun,
+        and every run's centre) in view, the texts' lines at least 8 CSS pixels tall where both can
+        be had, the heading in the title bar, the hint and credits in view or one tap away, and each
+        pixel a whole block of device pixels. A phone turned is a resize; a tap there runs at the
+        width the page chose."""
+        for width, height, ratio, mobile in SCREENS:
+            with self.subTest(screen='%dx%d at %s' % (width, height, ratio)):
+                driver = self.browser()
+                emulate(driver, width, height, ratio, mobile)
+                self.load(driver)
+                self.assertScreenLaidOut(driver, width, height, ratio)
+                if (width, height) == (390, 844):
+                    self.assertTapRunsAtTheClientWidth(driver, width, height)
+                    emulate(driver, height, width, ratio, mobile)
+                    screenshot(driver)  # a frame, in which the page sees the new viewport
+                    browser.wait_for(driver, lambda s: s['placement']['client']['width'] > 600)
+                    self.assertScreenLaidOut(driver, height, width, ratio)
+
+    def assertScreenLaidOut(self, driver, width, height, ratio):
+        current = browser.wait_for(driver, lambda s: s['placement'] is not None)
+        self.scale = current['placement']['scale']
+        client = current['placement']['client']
+        device = (client['width'] * self.scale, client['height'] * self.scale)
+        self.settled(driver, *device)
+        page = driver.execute_script("""
+            const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+            const about = document.getElementById('about');
+            const bar = box(document.querySelector('.titlebar')), frame = box(document.getElementById('frame'));
+            return {window: [Math.min(bar[0], frame[0]), bar[1], Math.max(bar[2], frame[2]), frame[3]],
+                    canvas: box(document.getElementById('client')),
+                    scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+                    viewport: [innerWidth, innerHeight], heading: document.querySelector('.titlebar h1').innerText,
+                    about: about.getClientRects().length ? box(about) : null,
+                    titleHint: document.querySelector('.title-hint').getClientRects().length ?
+                               box(document.querySelector('.title-hint')) : null};""")
+        inside = lambda box: box[0] >= 0 and box[1] >= 0 and box[2] <= width + 0.01 and box[3] <= height + 0.01
+        self.assertEqual(page['viewport'], [width, height])
+        self.assertEqual(page['scroll'], [width, height], 'the page scrolls')
+        self.assertTrue(inside(page['window']), 'the window %s is larger than the viewport' % page['window'])
+        self.assertEqual(page['heading'], TITLE)
+        # Never larger than described; smaller only where the viewport's edge stops it.
+        for axis, described in ((0, WIDTH), (1, HEIGHT)):
+            self.assertLessEqual(client[('width', 'height')[axis]], described)
+            if client[('width', 'height')[axis]] < described:
+                # Short of it by less than a block, and the device pixels the client area may be
+                # moved by to land on a whole CSS pixel that is a whole device pixel.
+                room = (width, height)[axis] - page['window'][axis + 2]
+                exact = next(n * ratio for n in range(1, 65) if abs(n * ratio - round(n * ratio)) < 1e-9)
+                self.assertLess(room * ratio, self.scale + exact + 0.05, 'the window stops short of the viewport')
+        self.assertGreater(client['width'], PICTURE_SIZE[0] // 2, "the photograph's middle is out of view")
+        self.assertGreater(client['height'], PICTURE_SIZE[1] // 2, "the photograph's middle is out of view")
+        # Every listed screen can have both the middle and legible texts.
+        self.assertGreaterEqual(TEXT_LINE * self.scale / ratio, 8, 'illegible texts')
+        # The hint and the credits: in view, or the hint in the title bar and the credits one tap away.
+        if page['about']:
+            self.assertTrue(inside(page['about']), 'the credits %s are out of view' % page['about'])
+        else:
+            self.assertTrue(page['titleHint'] and inside(page['titleHint']), 'no hint in view')
+            button = driver.find_element(By.ID, 'about-button')
+            button.click()
+            about = driver.find_element(By.ID, 'about')
+            self.assertTrue(about.is_displayed())
+            shown = driver.execute_script("const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];", about)
+            self.assertTrue(inside(shown), 'the credits %s are out of view' % shown)
+            self.assertIn('CC BY 4.0', about.text)
+            button.click()
+            self.assertFalse(about.is_displayed())
+        self.assertShownOneToOne(driver, None)
+
+    def assertTapRunsAtTheClientWidth(self, driver, width, height):
+        mark = len(browser.state(driver)['runs'])
+        box = canvas_box(driver)
+        at = {'x': (box[0] + box[2] // 2) / 3, 'y': (box[1] + box[3] // 2) / 3}
+        for kind in ('touchStart', 'touchEnd'):
+            driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': [at] if kind == 'touchStart' else []})
+        done = browser.wait_for(driver, lambda s: len(browser.ended_runs({'runs': s['runs'][mark:]})) >= 1, 300)
+        run = browser.ended_runs({'runs': done['runs'][mark:]})[0]
+        client = done['placement']['client']
+        self.assertEqual((run['width'], run['height']), (client['width'], client['height']))
+        self.assertEqual(run['clockReads'], run_reads(client['width']))
+        time.sleep(1)  # long enough for a second run to have started, were there one
+        self.assertEqual(len(browser.state(driver)['runs']), mark + 2)
+
+    def test_accessibility(self):
+        """axe-core finds nothing wrong with the page as laid out on a desktop, a tablet (the credits
+        behind the title bar's button, shown) and a phone, nor with its notice after a failed start."""
+        if not AXE:
+            self.skipTest('axe-core was not fetched (npm)')
+        with open(AXE) as source:
+            axe = source.read()
+        for width, height, ratio, mobile, query, tap in ((1920, 970, 1, False, '', False), (1024, 700, 2, True, '', True),
+                                                         (390, 844, 3, True, '', False), (1366, 657, 1, False, '?fail=memory', False)):
+            with self.subTest(screen='%dx%d at %s%s' % (width, height, ratio, query)):
+                driver = self.browser()
+                emulate(driver, width, height, ratio, mobile)
+                driver.get(self.server.url + 'index.html' + query)
+                browser.wait_for(driver, lambda s: s['presents'] > 0 or s['failed'])
+                if tap:
+                    driver.find_element(By.ID, 'about-button').click()
+                driver.execute_script(axe)
+                found = driver.execute_async_script("""
+                    const done = arguments[arguments.length - 1];
+                    axe.run(document, {resultTypes: ['violations']}).then(
+                      (r) => done(r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '))),
+                      (e) => done(['axe failed: ' + e]));""")
+                self.assertEqual(found, [])
 
     def test_keyboard(self):
         """The canvas is the page's first stop for Tab, labelled for assistive technology, and shows
-        a focus ring; Enter and Space on it each start a run, every press a click of its own."""
+        a focus ring; its keys are its own (what Enter and Space do is the scenarios' keys)."""
         driver = self.browser()
         self.load(driver)
         browser.set_frame_size(driver, *SMALL)
@@ -556,19 +742,6 @@ class ScreensTest(unittest.TestCase):
                                      "return [s.outlineStyle, s.outlineWidth];")
         self.assertEqual(ring, ['solid', '3px'])
         screenshot(driver, 'web-focus')
-        # Two presses closer together than a double-click are two clicks: two runs.
-        for keys, runs in (((Keys.ENTER,), 1), ((Keys.SPACE,), 1), ((Keys.ENTER, Keys.SPACE), 2)):
-            with self.subTest(keys=keys):
-                mark = len(browser.state(driver)['runs'])
-                actions = ActionChains(driver)
-                for key in keys:
-                    actions.send_keys(key)
-                actions.perform()
-                done = browser.wait_for(driver, lambda s: len(s['runs']) - mark >= 2 * runs and len(s['runs']) % 2 == 0, 300)
-                time.sleep(1.5)  # long enough for one more run to have started, were there one
-                made = browser.state(driver)['runs'][mark:]
-                self.assertEqual([r['phase'] for r in made], ['start', 'end'] * runs)
-                self.assertEqual([r['clockReads'] for r in browser.ended_runs({'runs': made})], [run_reads(SMALL[0])] * runs)
         # Only the canvas's own keys: Enter elsewhere on the page runs nothing.
         driver.execute_script("document.getElementById('client').blur()")
         mark = len(browser.state(driver)['runs'])
@@ -578,8 +751,9 @@ class ScreensTest(unittest.TestCase):
 
     def test_installable(self):
         """Chromium reads the web app manifest without an error and finds the page installable: a
-        name, standalone display, the window's yellow, and the icon at 192 and 512 pixels, each the
-        largest image of twilk.ico enlarged pixel by pixel."""
+        name, standalone display, the window's yellow, the icon at 192 and 512 pixels, each the
+        largest image of twilk.ico enlarged pixel by pixel, and a maskable one: that image at 256
+        pixels in the middle of 512 of the yellow, where every launcher's shape keeps it."""
         driver = self.browser()
         self.load(driver)
         driver.execute_async_script('navigator.serviceWorker.ready.then(() => arguments[0]())')
@@ -594,18 +768,24 @@ class ScreensTest(unittest.TestCase):
                          {'name': TITLE, 'short_name': 'TWILK', 'display': 'standalone',
                           'theme_color': yellow, 'background_color': yellow})
         self.assertEqual(driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})['installabilityErrors'], [])
-        self.assertEqual(sorted((i['sizes'], i['type']) for i in data['icons']),
-                         [('192x192', 'image/png'), ('512x512', 'image/png')])
+        self.assertEqual(sorted((i['sizes'], i['type'], i.get('purpose', 'any')) for i in data['icons']),
+                         [('192x192', 'image/png', 'any'), ('512x512', 'image/png', 'any'),
+                          ('512x512', 'image/png', 'maskable')])
         icon = os.path.join(ROOT, 'assets', 'twilk.ico')
         sizes = subprocess.run(['identify', '-format', '%w\n', icon], check=True, capture_output=True, text=True).stdout.split()
         largest = max(range(len(sizes)), key=lambda i: int(sizes[i]))
         for entry in data['icons']:
             side = int(entry['sizes'].split('x')[0])
-            with self.subTest(side=side), urllib.request.urlopen(self.server.url + entry['src']) as response:
+            purpose = entry.get('purpose', 'any')
+            # The maskable one: the image at half the side, on the yellow, the whole square opaque.
+            drawn = side // 2 if purpose == 'maskable' else side
+            on_yellow = ['-background', yellow, '-alpha', 'remove', '-alpha', 'off', '-gravity', 'center',
+                         '-extent', '%dx%d' % (side, side), '-alpha', 'on'] if purpose == 'maskable' else []
+            with self.subTest(side=side, purpose=purpose), urllib.request.urlopen(self.server.url + entry['src']) as response:
                 made = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgba:-'], input=response.read(),
                                       check=True, capture_output=True).stdout
                 expected = subprocess.run(['convert', '%s[%d]' % (icon, largest), '-filter', 'point', '-resize',
-                                           '%dx%d' % (side, side), '-depth', '8', 'rgba:-'],
+                                           '%dx%d' % (drawn, drawn)] + on_yellow + ['-depth', '8', 'rgba:-'],
                                           check=True, capture_output=True).stdout
                 self.assertEqual(len(made), side * side * 4)
 
@@ -714,7 +894,9 @@ if __name__ == '__main__':
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
     parser.add_argument('--shipped-site', required=True)
+    parser.add_argument('--axe')
     options, rest = parser.parse_known_args()
     SITE = options.site
     SHIPPED_SITE = options.shipped_site
+    AXE = options.axe if options.axe and os.path.exists(options.axe) else None
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

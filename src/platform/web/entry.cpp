@@ -1,7 +1,7 @@
-// The program's life in a page. RunOnPlatform keeps the window's description and click handler and
-// leaves the runtime alive: the worker's message handler then drives the forms loop through the
-// functions below, one input at a time; each returns the program's exit status once it has ended,
-// or -1 while it goes on.
+// The program's entry in a page. RunOnPlatform keeps the window's description and click handler
+// beside the port and leaves the runtime alive: the worker's message handler then drives the forms
+// loop through the functions below, one input at a time; each returns the program's exit status
+// once it has ended, or -1 while it goes on.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -14,13 +14,6 @@
 #include "platform/platform.h"
 #include "platform/web/resources.h"
 #include "platform/web/port.h"
-
-extern "C" {
-// Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made and what
-// presenting took), for its status and its benchmark.
-void twilk_js_run(int width, int height, int ended, double clock_reads, double present_milliseconds,
-                  double presented_pixels);
-}
 
 namespace twilk {
 namespace {
@@ -67,31 +60,10 @@ Warming& TheWarming() {
   return warming;
 }
 
-// The click handler, with the page told when a run starts and ends.
-Status Run(DrawingSurface& surface, RandomSource& random) {
-  Program& program = TheProgram();
-  const PixelBuffer& pixels = program.loop->surface().pixels();
-  const int width = pixels.width();
-  const int height = pixels.height();
-  const std::uint64_t reads_before = random.reseeds();
-  program.port.ResetPresented();
-  twilk_js_run(width, height, 0, 0, 0, 0);
-  program.port.BeginRun();
-  Status status = program.on_click(surface, random);
-  // What the run presented last is shown before the worker takes its next message, or its error.
-  if (Status posted = program.port.EndRun(); status.ok()) status = posted;
-  if (status.ok()) {
-    const WebPort::Presented& presented = program.port.presented();
-    twilk_js_run(width, height, 1, static_cast<double>(random.reseeds() - reads_before), presented.milliseconds,
-                 static_cast<double>(presented.pixels));
-  }
-  return status;
-}
-
 int Handle(const RawInput& input) {
   Program& program = TheProgram();
   if (!program.ended && !program.loop) return kGoingOn;
-  if (!program.ended) program.ended = program.loop->Handle(input, Run);
+  if (!program.ended) program.ended = program.loop->Handle(input, program.on_click);
   return program.ended.value_or(kGoingOn);
 }
 
@@ -118,20 +90,23 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_picture_length() {
 }
 
 // Writes, `bytes` at a time, once to as much memory as opening the form at this scale will write
-// (the picture, the surface, the first present's packed copy and, above scale 1, the device copy,
-// each about the size of the client area); the form's opening gives it back to the allocator,
-// which hands it out again. A page of memory costs most when it is first written: the worker does
-// this in steps while it waits for the picture and the font, rather than the opening paying for
-// each page as it comes. Returns whether any is left to write.
+// (what the loop allocates for its pixels, the first present's packed copy and the picture); the
+// form's opening gives it back to the allocator, which hands it out again. A page of memory costs
+// most when it is first written: the worker does this in steps while it waits for the picture and
+// the font, rather than the opening paying for each page as it comes. Returns whether any is left
+// to write.
 EMSCRIPTEN_KEEPALIVE int twilk_web_warm(double device_scale, int bytes) {
   twilk::Warming& warming = twilk::TheWarming();
   if (warming.block == nullptr) {
     if (warming.done) return 0;
     const twilk::FormDescription& description = twilk::TheProgram().description;
-    const auto scale = static_cast<std::size_t>(twilk::DeviceScale::FromReported(device_scale).factor());
-    const std::size_t pixels = static_cast<std::size_t>(description.ClientWidthPixels()) *
-                               static_cast<std::size_t>(description.ClientHeightPixels());
-    warming.size = pixels * sizeof(std::uint32_t) * (2 + 2 * scale * scale);
+    const int scale = twilk::DeviceScale::FromReported(device_scale).factor();
+    // The loop's own, then the port's copy of the first present (the whole client area in device
+    // pixels) and the picture (about the client area's size; its own is known once decoded).
+    const std::size_t client = static_cast<std::size_t>(description.ClientWidthPixels()) *
+                               static_cast<std::size_t>(description.ClientHeightPixels()) * sizeof(std::uint32_t);
+    warming.size = twilk::FormLoop::PixelBytes(description, scale) +
+                   client * static_cast<std::size_t>(scale) * static_cast<std::size_t>(scale) + client;
     warming.block = static_cast<volatile std::uint8_t*>(std::malloc(warming.size));
     warming.done = warming.block == nullptr;
     if (warming.block == nullptr) return 0;
@@ -172,25 +147,25 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_open() {
   return program.ended.value_or(twilk::kGoingOn);
 }
 
-// judged: 0 the loop judges, 1 the browser says a first press, 2 the second of a double-click.
+// A press or release of the mouse, touch or pen (PagePointer, port.h).
 EMSCRIPTEN_KEEPALIVE int twilk_web_pointer(int pressed, int primary, double time, int x, int y, int judged) {
-  twilk::PointerInput pointer;
-  pointer.pressed = pressed != 0;
-  pointer.button = primary ? twilk::PointerButton::Primary : twilk::PointerButton::Other;
-  // The event clock in whole milliseconds, wrapping as the desktop's does.
-  pointer.time = static_cast<std::uint32_t>(static_cast<std::uint64_t>(time));
-  pointer.x = x;
-  pointer.y = y;
-  pointer.judged = judged == 2   ? twilk::DoubleClickJudgement::Second
-                   : judged == 1 ? twilk::DoubleClickJudgement::First
-                                 : twilk::DoubleClickJudgement::ByTimeAndDistance;
-  return twilk::Handle(pointer);
+  return twilk::Handle(twilk::PagePointer(pressed, primary, time, x, y, judged));
 }
 
-// Sizes in device pixels: the frame's, or the viewport's where the window is maximised.
+// Enter or Space on the focused canvas, each press (a held key's repeats too) and release
+// (PageKey, port.h).
+EMSCRIPTEN_KEEPALIVE int twilk_web_key(int key, int pressed, int with_command) {
+  return twilk::Handle(twilk::PageKey(key, pressed, with_command));
+}
+
+// The press that is down will have no release: the browser took the touch over, or the canvas lost
+// the keyboard's focus.
+EMSCRIPTEN_KEEPALIVE int twilk_web_cancel() { return twilk::Handle(twilk::CancelInput{}); }
+
+// Sizes in device pixels: the frame's, as the page laid it out.
 EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::Handle(twilk::SizeInput{width, height}); }
 
-// The page's devicePixelRatio changed (a zoom, another screen).
+// The page's layout chose another whole scale (a zoom, another screen, a viewport of another size).
 EMSCRIPTEN_KEEPALIVE int twilk_web_scale(double device_pixels_per_pixel) {
   return twilk::Handle(twilk::ScaleInput{device_pixels_per_pixel});
 }

@@ -4,14 +4,66 @@
 //
 // The worker speaks device pixels: every position and size the page sends is in them, and the
 // canvas's backing store is the buffer the program presents, shown at one device pixel per buffer
-// pixel. How many device pixels a program pixel takes is the program's business; the page only
-// says how many device pixels a CSS pixel has (devicePixelRatio) whenever that changes.
+// pixel. The page lays the window out by the rule in start.js (window.twilkScreen): it picks the
+// whole scale, tells the program, and sizes and places the window on whole device pixels.
 'use strict';
 
 (() => {
   const root = document.documentElement;
+  const win = document.getElementById('window');
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
+  const about = document.getElementById('about');
+  const titlebar = win.querySelector('.titlebar');
+  const edge = win.querySelector('.edge');
+  const aboutButton = document.getElementById('about-button');
+  const rule = window.twilkScreen;
+  const started = window.twilkWorker;
+
+  // What happened, for whoever looks: the runs, the frames, the window's size and scale, the end.
+  const state = window.twilk = {opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null,
+                                 size: null, scale: null, placement: null, failed: null};
+
+  // Plain words for a start that failed, by what failed; the engine's own text goes to the console.
+  const kFailures = {
+    browser: (missing) => 'This browser cannot run VESTRAN TWILK: it has no ' + missing.join(', no ') +
+      '. A recent version of Chrome, Edge, Firefox or Safari runs it.',
+    program: () => 'VESTRAN TWILK could not be loaded: its program file is missing or damaged. ' +
+      'Reload the page to try again.',
+    memory: () => 'VESTRAN TWILK could not start: the browser would not give it the memory it needs. ' +
+      'Close a few other tabs or windows, then reload the page.',
+    other: () => 'VESTRAN TWILK could not start in this browser. Reload the page to try again.',
+  };
+
+  for (const button of document.querySelectorAll('.reload')) {
+    button.addEventListener('click', () => location.reload());
+  }
+
+  // The window's place is taken by a notice with a Reload button.
+  function endWith(text) {
+    frame.classList.add('gone');
+    root.classList.remove('tucked');
+    about.classList.remove('open');
+    root.classList.add('ended');
+    const notice = document.getElementById('ended');
+    document.getElementById('ended-message').textContent = text;
+    notice.hidden = false;
+    placeAbout(null);
+  }
+
+  function failed(reason, missing) {
+    if (state.failed) return;
+    state.failed = reason;
+    if (state.ended === null) state.ended = 1;
+    if (worker) worker.terminate();
+    endWith(kFailures[reason](missing));
+  }
+
+  const worker = started && started.worker;
+  if (!worker) {
+    failed('browser', started ? started.missing : ['WebAssembly']);
+    return;
+  }
   // The canvas stays where the browser keeps it best for showing (on the GPU): a run's rectangles
   // come at most once a frame, each upload a small one, where a canvas kept in memory is copied
   // whole to the compositor at every frame it changes, competing with the worker's run.
@@ -19,45 +71,30 @@
   // Made ready for drawing now, while the program loads, rather than by its first frame: the
   // canvas is hidden until then, and that frame covers all of it.
   context.fillRect(0, 0, canvas.width, canvas.height);
-  // start.js started the worker as early as it could and kept what it said meanwhile.
-  const started = window.twilkWorker;
-  const worker = started ? started.worker : new Worker('twilk.js');
-  if (!started) {
-    worker.postMessage({type: 'scale', ratio: window.devicePixelRatio || 1});
-    worker.postMessage({type: 'program', module: null});
-    worker.postMessage({type: 'picture', beside: null});
-  }
 
-  // What happened, for whoever looks: the runs, the frames, the window's size and state, the end.
-  const state = window.twilk = {opened: null, presents: 0, firstFrame: null, runs: [], fatal: null, ended: null,
-                                 size: null, maximised: false};
-  let ratio = window.devicePixelRatio || 1;  // device pixels per CSS pixel, as the worker was told
-  let opened = null;  // the client area as the window opened, device pixels
-  let restored = null;  // the frame's inside as the window opened, CSS pixels
+  let ratio = window.devicePixelRatio || 1;  // device pixels per CSS pixel
+  let scale = rule.fit(viewport(), ratio, rule.program).scale;  // as start.js told the worker
+  state.scale = scale;
+  // The client area the window wants, in pixels: the described size until the user drags the
+  // frame's corner, then what they made it. The viewport may show less of it.
+  let wanted = {width: rule.program.width, height: rule.program.height};
+  let opened = false;
+  let sized = null;  // the frame's inside as the page last set it, device pixels
   let observed = null;  // the frame's inside as last laid out, CSS pixels
+
+  function viewport() {
+    return {width: root.clientWidth || window.innerWidth, height: window.innerHeight};
+  }
 
   function post(message) {
     if (state.ended === null) worker.postMessage(message);
   }
 
-  // The canvas at one device pixel per buffer pixel. Its size is rounded up to the 1/64 of a CSS
-  // pixel that layout counts in, so that its last device column and row are wholly its own.
+  // The canvas at one device pixel per buffer pixel, exactly: it starts on a device pixel (the
+  // chrome around it is whole device pixels) and its CSS size is its backing store's over the ratio.
   function styleCanvas() {
-    canvas.style.width = Math.ceil(canvas.width / ratio * 64) / 64 + 'px';
-    canvas.style.height = Math.ceil(canvas.height / ratio * 64) / 64 + 'px';
-    align();
-  }
-
-  // ... and starting on a whole device pixel: a border of 2 CSS pixels is 2.5 device pixels at a
-  // ratio of 1.25, which would put every buffer pixel across two device pixels. The canvas is moved
-  // back by the fraction.
-  function align() {
-    canvas.style.translate = '';
-    const box = canvas.getBoundingClientRect();
-    const fraction = (at) => (at * ratio - Math.floor(at * ratio)) / ratio;
-    const x = fraction(box.left);
-    const y = fraction(box.top);
-    if (x > 0 || y > 0) canvas.style.translate = -x + 'px ' + -y + 'px';
+    canvas.style.width = cssCovering(canvas.width);
+    canvas.style.height = cssCovering(canvas.height);
   }
 
   // A new backing store keeps what is still inside, as the window does until the program repaints.
@@ -100,51 +137,146 @@
     post({type: 'size', width, height});
   }
 
+  function css(device) {
+    return device / ratio + 'px';
+  }
+
+  // A length that covers so many device pixels whole: rounded up to the 1/64 of a CSS pixel that
+  // layout counts in, so that the last device column and row are wholly inside.
+  function cssCovering(device) {
+    return Math.ceil(device / ratio * 64) / 64 + 'px';
+  }
+
+  // The hint and credits below the window, beside it, or (null) behind the title bar's button.
+  function placeAbout(place) {
+    about.style.left = place ? css(place.x) : '';
+    about.style.top = place ? css(place.y) : '';
+    about.style.width = place ? css(place.width) : '';
+  }
+
+  function aboutHeight(width) {
+    about.style.width = css(width);
+    return Math.ceil(about.getBoundingClientRect().height * ratio);
+  }
+
+  // Sizes the window by the rule and places it, with the hint and credits where they fit whole:
+  // below it, else beside it, else behind the button in its title bar (with a short hint there).
+  function layout() {
+    if (state.failed || frame.classList.contains('gone')) return;
+    const room = viewport();
+    const fit = rule.fit(room, ratio, wanted);
+    if (fit.scale !== scale) {
+      scale = state.scale = fit.scale;
+      post({type: 'scale', scale});
+    }
+    const chrome = rule.chrome;
+    const border = rule.device(chrome.border, ratio);
+    const title = rule.device(chrome.title, ratio);
+    root.style.setProperty('--border', css(border));
+    root.style.setProperty('--title', css(title));
+    const step = rule.step(ratio);
+    // The frame can be dragged no larger than the viewport holds.
+    const roomWidth = Math.floor(room.width * ratio);
+    const roomHeight = Math.floor(room.height * ratio);
+    frame.style.maxWidth = css(roomWidth - 2 * border - step + 1);
+    frame.style.maxHeight = css(roomHeight - 2 * border - title - step + 1);
+    const client = {width: fit.width * scale, height: fit.height * scale};
+    if (!sized || sized.width !== client.width || sized.height !== client.height) {
+      sized = client;
+      frame.style.width = cssCovering(client.width);
+      frame.style.height = cssCovering(client.height);
+    }
+    const outer = {width: client.width + 2 * border + step - 1, height: client.height + 2 * border + title + step - 1};
+    const margin = rule.device(chrome.margin, ratio);
+    const gap = rule.device(chrome.gap, ratio);
+    const inset = (free) => Math.max(0, Math.min(margin, Math.floor(free / 2)));
+    // Where the window stands with nothing beside or below it.
+    let x = inset(roomWidth - outer.width);
+    let y = inset(roomHeight - outer.height);
+    let place = null;
+    root.classList.remove('tucked');
+    const aboutWidth = Math.min(outer.width, rule.device(1016, ratio));
+    const below = aboutHeight(aboutWidth);
+    const besideWidth = Math.min(roomWidth - outer.width - gap - 2 * x, rule.device(360, ratio));
+    if (outer.height + gap + below + 2 * y <= roomHeight) {
+      place = {x, y: y + outer.height + gap, width: aboutWidth, kind: 'below'};
+    } else if (besideWidth >= rule.device(chrome.beside, ratio) && aboutHeight(besideWidth) + 2 * y <= roomHeight) {
+      place = {x: x + outer.width + gap, y, width: besideWidth, kind: 'beside'};
+    }
+    if (place) {
+      placeAbout(place);
+      about.classList.remove('open');
+      aboutButton.setAttribute('aria-expanded', 'false');
+    } else {
+      root.classList.add('tucked');
+      // Over the client area, below the title bar, as wide as the window.
+      placeAbout({x: x + border, y: y + title + border, width: client.width});
+      about.style.maxHeight = css(client.height);
+    }
+    if (place) about.style.maxHeight = '';
+    // The client area on the first exact point at or after where the chrome puts it; the title
+    // bar and the border close up to it.
+    const at = {x: Math.ceil((x + border) / step) * step, y: Math.ceil((y + border + title) / step) * step};
+    frame.style.left = css(at.x);
+    frame.style.top = css(at.y);
+    titlebar.style.left = css(at.x - border);
+    titlebar.style.top = css(at.y - border - title);
+    titlebar.style.width = css(client.width + 2 * border);
+    edge.style.left = css(at.x - border);
+    edge.style.top = css(at.y - border - title);
+    edge.style.width = css(client.width + 2 * border);
+    edge.style.height = css(client.height + 2 * border + title);
+    state.placement = {x, y, scale, client: {width: fit.width, height: fit.height},
+                       about: place ? place.kind : 'behind the button'};
+  }
+
+  aboutButton.addEventListener('click', () => {
+    const open = about.classList.toggle('open');
+    aboutButton.setAttribute('aria-expanded', String(open));
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && about.classList.contains('open')) {
+      about.classList.remove('open');
+      aboutButton.setAttribute('aria-expanded', 'false');
+      aboutButton.focus();
+    }
+  });
+
   const observer = new ResizeObserver((entries) => {
     const box = entries[entries.length - 1].contentBoxSize[0];
     observed = {width: box.inlineSize, height: box.blockSize};  // CSS pixels
+    const device = {width: Math.round(observed.width * ratio), height: Math.round(observed.height * ratio)};
+    // The user dragged the corner: the window wants that size now, in whole pixels.
+    if (sized && (device.width !== sized.width || device.height !== sized.height)) {
+      wanted = {width: Math.max(1, Math.floor(device.width / scale)), height: Math.max(1, Math.floor(device.height / scale))};
+      sized = device;
+      layout();
+    }
     tell();
-    align();
   });
 
-  function pixels(property) {
-    return parseFloat(getComputedStyle(root).getPropertyValue(property)) || 0;
-  }
-
-  // A window larger than the viewport, with the page's margin around it, is maximised to the
-  // viewport, as a phone shows every program; once the viewport holds it again it is restored to
-  // the size the user left it at. Until the window opens, the canvas's first size stands for it.
-  function layout() {
-    const width = restored ? restored.width : canvas.width;
-    const height = restored ? restored.height : canvas.height;
-    const around = 2 * (pixels('--margin') + pixels('--border'));
-    const maximised = window.innerWidth < width + around || window.innerHeight < height + around;
-    root.classList.toggle('maximised', maximised);
-    state.maximised = maximised;
-  }
-
-  // A new devicePixelRatio (a zoom, another screen) goes to the program, which may show its pixels
-  // in larger or smaller blocks; the frame keeps its size in CSS pixels, so a new size may follow.
+  // A new devicePixelRatio (a zoom, another screen): the window keeps its size in pixels where the
+  // viewport holds it, the scale is chosen again, and a new size may follow. The program hears of
+  // that size here, as laid out now: a frame of the same CSS size at the new ratio is not resized
+  // for the observer.
   function watchRatio() {
     matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', () => {
       ratio = window.devicePixelRatio || 1;
-      post({type: 'scale', ratio});
-      styleCanvas();
       layout();
+      styleCanvas();
+      const box = frame.getBoundingClientRect();  // the frame has no border or padding of its own
+      observed = {width: box.width, height: box.height};
       tell();
       watchRatio();
     }, {once: true});
   }
 
   function open(message) {
-    state.opened = {title: message.title, width: message.width, height: message.height};
+    state.opened = {title: message.title, width: message.width, height: message.height, picture: message.picture,
+                    textLine: message.textLine};
     document.title = message.title;
-    opened = {width: message.width, height: message.height};
-    state.size = opened;
-    restored = {width: opened.width / ratio, height: opened.height / ratio};
-    frame.style.width = restored.width + 'px';
-    frame.style.height = restored.height + 'px';
-    layout();
+    opened = true;
+    state.size = {width: message.width, height: message.height};
     // The size laid out before the window opened is stale: observing anew reports the present one.
     observer.disconnect();
     observer.observe(frame);
@@ -159,8 +291,7 @@
       // Once the box is dismissed the program has ended, and its window with it.
       worker.terminate();
       if (state.ended === null) state.ended = 1;
-      frame.classList.add('gone');
-      document.getElementById('ended').hidden = false;
+      endWith('VESTRAN TWILK has ended. Reload the page to start it again.');
     }, {once: true});
     box.showModal();
   }
@@ -176,19 +307,21 @@
         keepOfflineOnceIdle(message.phase === 'end');
         break;
       case 'fatal': fatal(message.title, message.message); break;
+      case 'failed': failed(message.reason in kFailures ? message.reason : 'other'); break;
       case 'ended': if (state.ended === null) state.ended = message.status; break;
     }
   }
   worker.onmessage = receive;
-  if (started) started.early.splice(0).forEach(receive);
+  worker.onerror = () => failed('program');
+  started.early.splice(0).forEach(receive);
+  if (started.failedToLoad) failed('program');
 
+  styleCanvas();
   layout();
   observer.observe(frame);
   watchRatio();
   // Turning a phone is a resize.
-  window.addEventListener('resize', () => { layout(); align(); });
-  window.addEventListener('orientationchange', layout);
-  window.addEventListener('scroll', align, {passive: true});
+  window.addEventListener('resize', layout);
 
   // Where a pointer is on the canvas, in device pixels.
   function where(event) {
@@ -222,22 +355,24 @@
   canvas.addEventListener('pointerup', (event) => {
     if (event.pointerType !== 'mouse') pointer(event, false, 0);
   });
+  // The browser took the touch over (to scroll, say): the press will have no release.
   canvas.addEventListener('pointercancel', (event) => {
-    if (event.pointerType !== 'mouse') post({type: 'pointer', pressed: false, primary: true,
-                                             time: Math.floor(event.timeStamp), x: -1, y: -1, judged: 0});
+    if (event.pointerType !== 'mouse') post({type: 'cancel'});
   });
 
-  // The keyboard: Enter or Space on the focused canvas is a click in the middle of the client
-  // area. A keyboard has no double-click: each press is a click of its own, a held key one press.
-  canvas.addEventListener('keydown', (event) => {
-    if ((event.key !== 'Enter' && event.key !== ' ') || event.altKey || event.ctrlKey || event.metaKey) return;
-    event.preventDefault();  // Space would scroll the page
-    if (event.repeat || !state.size) return;
-    const click = {type: 'pointer', primary: true, time: Math.floor(event.timeStamp),
-                   x: Math.floor(state.size.width / 2), y: Math.floor(state.size.height / 2)};
-    post(Object.assign({pressed: true, judged: 1}, click));
-    post(Object.assign({pressed: false, judged: 0}, click));
-  });
+  // The keyboard: Enter and Space on the focused canvas go to the program as they are, each press
+  // (a held key's repeats too) and release, with whether Ctrl, Alt or Meta was held; the program
+  // decides what is a click. Other keys are the browser's. Leaving the canvas lets go of them.
+  function key(event, pressed) {
+    const name = event.key === 'Enter' ? 'Enter' : event.key === ' ' ? 'Space' : null;
+    if (!name) return;
+    const command = event.altKey || event.ctrlKey || event.metaKey;
+    if (!command) event.preventDefault();  // Space would scroll the page
+    post({type: 'key', key: name, pressed, command});
+  }
+  canvas.addEventListener('keydown', (event) => key(event, true));
+  canvas.addEventListener('keyup', (event) => key(event, false));
+  canvas.addEventListener('blur', () => post({type: 'cancel'}));
 
   // Once the program shows, the service worker keeps the whole site for the next visit, with the
   // network or without it. Installing it fetches and stores every file: that waits until the page

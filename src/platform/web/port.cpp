@@ -6,6 +6,8 @@
 extern "C" {
 // The page's devicePixelRatio as the worker last heard of it.
 double twilk_js_device_scale();
+// The client area's size as the page laid it out before the window opened, if it did: 0 if not.
+int twilk_js_window_size(int* width, int* height);
 void twilk_js_open_window(const char* title, int title_length, int width, int height);
 // The canvas's backing store becomes this many device pixels (what is inside it is kept).
 void twilk_js_canvas_size(int width, int height);
@@ -13,6 +15,10 @@ void twilk_js_canvas_size(int width, int height);
 // rectangle after the other in `rgba`; 0 on failure.
 int twilk_js_present(const std::uint32_t* rgba, const int* rects, int count);
 void twilk_js_fatal(const char* title, int title_length, const char* message, int message_length);
+// Tells the page a run started (ended 0) or ended (ended 1, with the clock reads it made and what
+// presenting took).
+void twilk_js_run(int width, int height, int ended, double clock_reads, double present_milliseconds,
+                  double presented_pixels);
 }
 
 namespace twilk {
@@ -41,6 +47,12 @@ Result<OpenedWindow> WebPort::OpenWindow(const FormDescription& description, int
   OpenedWindow opened;
   opened.width = description.ClientWidthPixels() * scale;
   opened.height = description.ClientHeightPixels() * scale;
+  // The page holds a window that its viewport cannot show whole to a smaller size, as a window
+  // manager constrains one larger than the screen; the client area is what it is shown at.
+  if (int width = 0, height = 0; twilk_js_window_size(&width, &height) != 0) {
+    opened.width = width;
+    opened.height = height;
+  }
   twilk_js_open_window(description.title.data(), static_cast<int>(description.title.size()), opened.width,
                        opened.height);
   return opened;
@@ -66,9 +78,20 @@ Status WebPort::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
   return Post();
 }
 
-Status WebPort::EndRun() {
+void WebPort::RunBegins(const RunBounds& run) {
+  presented_ = {};
+  twilk_js_run(run.width, run.height, 0, 0, 0, 0);
+  running_ = true;
+}
+
+Status WebPort::RunEnded(const RunBounds& run, bool completed) {
   running_ = false;
-  return Post();
+  const Status posted = Post();
+  if (completed && posted.ok()) {
+    twilk_js_run(run.width, run.height, 1, static_cast<double>(run.clock_reads), presented_.milliseconds,
+                 static_cast<double>(presented_.pixels));
+  }
+  return posted;
 }
 
 // The conversion to the canvas's bytes is done here, where the compiler makes a tight loop of it,
@@ -102,6 +125,27 @@ Status WebPort::Post() {
   presented_.pixels += total;
   if (!posted) return RunError{error::kDeviceError, "Cannot show the window"};
   return {};
+}
+
+PointerInput PagePointer(int pressed, int primary, double time, int x, int y, int judged) {
+  PointerInput pointer;
+  pointer.pressed = pressed != 0;
+  pointer.button = primary != 0 ? PointerButton::Primary : PointerButton::Other;
+  pointer.time = static_cast<std::uint32_t>(static_cast<std::uint64_t>(time));
+  pointer.x = x;
+  pointer.y = y;
+  pointer.judged = judged == 2   ? DoubleClickJudgement::Second
+                   : judged == 1 ? DoubleClickJudgement::First
+                                 : DoubleClickJudgement::ByTimeAndDistance;
+  return pointer;
+}
+
+KeyInput PageKey(int key, int pressed, int with_command) {
+  KeyInput input;
+  input.key = key == 0 ? Key::Enter : key == 1 ? Key::Space : Key::Other;
+  input.pressed = pressed != 0;
+  input.with_command = with_command != 0;
+  return input;
 }
 
 void WebPort::ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) {

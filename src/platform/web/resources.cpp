@@ -31,14 +31,6 @@ void twilk_js_face_take(std::uint8_t* coverage);
 namespace twilk {
 namespace {
 
-// The page's copy of the font has the printable ASCII characters alone (CMakeLists.txt).
-constexpr bool PrintableAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
-}
-static_assert(std::all_of(ExclamationSchedule.begin(), ExclamationSchedule.end(),
-                          [](const ExclamationRow& row) { return PrintableAscii(row.text); }),
-              "every text the program prints is in the page's font");
-
 constexpr std::int64_t kMillisecondsPerDay = std::int64_t{86400} * 1000;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
 static_assert(sizeof(double) == sizeof(std::int64_t), "a reading keeps the double's bits in its count");
@@ -46,6 +38,12 @@ static_assert(sizeof(double) == sizeof(std::int64_t), "a reading keeps the doubl
 class WebTextFace final : public TextFace {
  public:
   explicit WebTextFace(int line_height) : line_height_(line_height) {}
+
+  // What it can draw: the page's copy of the font has the printable ASCII characters alone
+  // (CMakeLists.txt).
+  static constexpr bool CanDraw(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+  }
 
   int LineHeight() const override { return line_height_; }
 
@@ -68,6 +66,9 @@ class WebTextFace final : public TextFace {
  private:
   int line_height_;
 };
+static_assert(std::all_of(ExclamationSchedule.begin(), ExclamationSchedule.end(),
+                          [](const ExclamationRow& row) { return WebTextFace::CanDraw(row.text); }),
+              "every text the program prints is in the page's font");
 
 // The decoded words as the browser gave them; the program clears their top bytes.
 void ClearTopBytes(PixelBuffer& picture) {

@@ -99,8 +99,24 @@ mergeInto(LibraryManager.library, {
     postMessage({type: 'canvas', width: width, height: height});
   },
 
+  // The size the page gave the window before it opened, in device pixels, where it gave one: a
+  // viewport smaller than the described window holds it smaller, as a window manager would.
+  twilk_js_window_size: function(width, height) {
+    const size = Module['twilk'].windowSize;
+    if (!size || !(size.width > 0) || !(size.height > 0)) return 0;
+    HEAP32[width >> 2] = size.width;
+    HEAP32[height >> 2] = size.height;
+    return 1;
+  },
+
+  // With what the page laid the window out by before it opened (start.js), for the tests to hold
+  // that to the program: the picture's size and the height of a line of text.
+  twilk_js_open_window__deps: ['$twilkFace'],
   twilk_js_open_window: function(title, titleLength, width, height) {
-    postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height});
+    const picture = Module['twilk'].picture;
+    postMessage({type: 'open', title: UTF8ToString(title, titleLength), width: width, height: height,
+                 picture: picture && picture.width ? {width: picture.width, height: picture.height} : null,
+                 textLine: twilkFace ? twilkFace.height : null});
   },
 
   // The rectangles of one present, their pixels already packed as RGBA by port.cpp: one copy out

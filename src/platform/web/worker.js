@@ -9,6 +9,8 @@
 
 const kFontFamily = 'VESTRAN TWILK DejaVu Sans';  // our own name: never a font installed locally
 const kGoingOn = -1;
+// The keys the program tells apart, as twilk_web_key numbers them; any other is the last.
+const kKeys = ['Enter', 'Space', 'Other'];
 
 let program = null;
 let ended = false;
@@ -35,12 +37,18 @@ function handle(message) {
       status = program._twilk_web_pointer(message.pressed ? 1 : 0, message.primary ? 1 : 0, message.time,
                                           message.x, message.y, message.judged);
       break;
+    case 'key':
+      status = program._twilk_web_key(kKeys.indexOf(message.key), message.pressed ? 1 : 0, message.command ? 1 : 0);
+      break;
+    case 'cancel':
+      status = program._twilk_web_cancel();
+      break;
     case 'size':
       status = program._twilk_web_size(message.width, message.height);
       break;
     case 'scale':
-      program.twilk.deviceScale = message.ratio;
-      status = program._twilk_web_scale(message.ratio);
+      program.twilk.deviceScale = message.scale;
+      status = program._twilk_web_scale(message.scale);
       break;
   }
   if (status !== kGoingOn) end(status);
@@ -195,17 +203,36 @@ function instantiating(compiled) {
   };
 }
 
+// What stopped the program, in the page's terms: its code missing or damaged (the page fetched
+// something that is no WebAssembly, or nothing), memory the browser would not give, or else. The
+// engine's own words go to the console; the page tells the visitor in plain ones.
+function failureReason(error) {
+  const text = String(error && error.message || error);
+  if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError ||
+      /CompileError|LinkError|magic word|fetching of the wasm|failed to load wasm|wasm binary/i.test(text)) {
+    return 'program';
+  }
+  if (error instanceof RangeError || /out of memory|could not allocate|cannot allocate|Memory/i.test(text)) return 'memory';
+  return 'other';
+}
+
 function failed(error) {
   console.error(error);
-  postMessage({type: 'fatal', title: 'VESTRAN TWILK', message: 'The program could not start: ' + error});
+  postMessage({type: 'failed', reason: failureReason(error)});
   end(1);
 }
 
-// The window opens at the page's latest devicePixelRatio; the scales queued before it are then
-// handled in order, as changes.
+// The window opens at the scale the page chose last, and at the size the page gave it; the scales
+// queued before it are then handled in order, as changes, and the sizes are the opening's own.
 function deviceScale() {
   const scales = waiting.filter((message) => message.type === 'scale');
-  return scales.length ? scales[scales.length - 1].ratio : 1;
+  return scales.length ? scales[scales.length - 1].scale : 1;
+}
+
+function openingSize() {
+  const sizes = waiting.filter((message) => message.type === 'size');
+  waiting.splice(0, waiting.length, ...waiting.filter((message) => message.type !== 'size'));
+  return sizes.length ? sizes[sizes.length - 1] : null;
 }
 
 // A turn of the worker's event loop: what came meanwhile (the picture, the font) is taken first.
@@ -243,7 +270,7 @@ async function start() {
   if (!picture) picture = await decode(module.HEAPU8.slice(bytes, bytes + length));
   const fontFamily = await warmUntil(fontLoading, module);
   module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily,
-                  deviceScale: deviceScale()};
+                  deviceScale: deviceScale(), windowSize: openingSize()};
   program = module;
   const status = module._twilk_web_open();
   module.twilk.picture = null;  // the form has its own copy now

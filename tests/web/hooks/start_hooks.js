@@ -23,7 +23,7 @@
       });
     };
   }
-  const compileStreaming = WebAssembly.compileStreaming;
+  const compileStreaming = self.WebAssembly && WebAssembly.compileStreaming;
   if (compileStreaming) {
     WebAssembly.compileStreaming = (...args) => compileStreaming.apply(WebAssembly, args).then((module) => {
       mark('pageCompiled');

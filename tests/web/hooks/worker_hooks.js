@@ -2,6 +2,7 @@
 // ahead of the page's own worker.js and never shipped.
 //   ?fail=picture  the program's picture reaches the decoder cut short, so that it will not decode
 //   ?fail=face     the font is asked for at an address where there is none
+//   ?fail=memory   the program's memory cannot be had, as the engine says when it will not give it
 //   ?decoder=canvas  the worker has no image decoder (WebCodecs), as in browsers without one, and
 //                  decodes the picture on a canvas
 //   a 'bench-clock' message: that many reads of Date.now() in the worker, bare (route 'bare') or
@@ -43,6 +44,12 @@ createTwilk = (...args) => {
   });
   return loaded;
 };
+
+if (fail === 'memory') {
+  const refuse = () => Promise.reject(new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
+  WebAssembly.instantiate = refuse;
+  WebAssembly.instantiateStreaming = refuse;
+}
 
 if (fail === 'face') {
   const RealFontFace = self.FontFace;
