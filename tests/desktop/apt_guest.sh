@@ -31,9 +31,9 @@ with_hook() {
 }
 
 status_of() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || echo not-installed; }
-status_before() { awk -v spec="$2" '$1 == spec { print $2 }' "$1/added"; }
-# Whether FILE has a line that starts with the word SPEC (names hold "+" and ".": no patterns).
-listed() { [[ -f $1 ]] && awk -v spec="$2" '$1 == spec { found = 1 } END { exit !found }' "$1"; }
+status_before() { awk -v package="$2" '$1 == package { print $2 }' "$1/added"; }
+# Whether FILE has a line that starts with the word PACKAGE (names hold "+" and ".": no patterns).
+listed() { [[ -f $1 ]] && awk -v package="$2" '$1 == package { found = 1 } END { exit !found }' "$1"; }
 
 # The hook: reads apt's account of the transaction (version 3: the configuration, a blank line,
 # then "name old-version old-arch old-multiarch < new-version new-arch new-multiarch action").
@@ -70,24 +70,24 @@ hook() {
 # were not known to dpkg before the install.
 remove_exactly() {
   local state=$1 && shift
-  local spec purge=() remove=()
+  local package purge=() remove=()
   [[ $# -gt 0 ]] || return 0
   printf '%s\n' "$@" >"$state/removing"
-  for spec in "$@"; do
-    if [[ $(status_before "$state" "$spec") == config-files ]]; then remove+=("$spec"); else purge+=("$spec"); fi
+  for package in "$@"; do
+    if [[ $(status_before "$state" "$package") == config-files ]]; then remove+=("$package"); else purge+=("$package"); fi
   done
   [[ ${#purge[@]} -eq 0 ]] || with_hook "$state" plan-remove purge "${purge[@]}"
   [[ ${#remove[@]} -eq 0 ]] || with_hook "$state" plan-remove remove "${remove[@]}"
-  for spec in "$@"; do
-    [[ $(status_of "$spec") == "$(status_before "$state" "$spec")" ]] ||
-      { echo "apt_guest: $spec is still $(status_of "$spec")" >&2; return 1; }
+  for package in "$@"; do
+    [[ $(status_of "$package") == "$(status_before "$state" "$package")" ]] ||
+      { echo "apt_guest: $package is still $(status_of "$package")" >&2; return 1; }
   done
 }
 
 # The packages of the install that apt would now remove as no longer needed. Recommends and
 # Suggests do not count: the install did not bring packages for those.
 orphans() {
-  local state=$1 native spec name
+  local state=$1 native package name
   native=$(dpkg --print-architecture)
   declare -A removable=()
   while read -r name; do
@@ -95,10 +95,10 @@ orphans() {
     removable[$name]=1
   done < <(apt-get -s -o APT::AutoRemove::RecommendsImportant=false -o APT::AutoRemove::SuggestsImportant=false \
              autoremove 2>/dev/null | sed -n 's/^Remv \([^ ]*\) .*/\1/p')
-  while read -r spec _; do
-    name=${spec%:all}
-    [[ $name == "$spec" ]] || name="$name:$native"
-    [[ -z ${removable[$name]:-} ]] || echo "$spec"
+  while read -r package _; do
+    name=${package%:all}
+    [[ $name == "$package" ]] || name="$name:$native"
+    [[ -z ${removable[$name]:-} ]] || echo "$package"
   done <"$state/added"
 }
 
@@ -122,8 +122,8 @@ case $command in
       mapfile -t -O ${#asked[@]} asked < <(awk -v name="$name" '$1 == name || index($1, name ":") == 1 { print $1 }' "$state/added")
     done
     still=()
-    for spec in "${asked[@]}"; do
-      if [[ $(status_of "$spec") == installed ]]; then still+=("$spec"); fi
+    for package in "${asked[@]}"; do
+      if [[ $(status_of "$package") == installed ]]; then still+=("$package"); fi
     done
     remove_exactly "$state" "${still[@]}"
     mapfile -t unneeded < <(orphans "$state")

@@ -30,7 +30,7 @@ def hook(mode, actions, removing=()):
     """(exit status, lines of the record) after the hook has read `actions`."""
     with tempfile.TemporaryDirectory() as state:
         with open(os.path.join(state, "removing"), "w") as out:
-            out.writelines(spec + "\n" for spec in removing)
+            out.writelines(package + "\n" for package in removing)
         account = "VERSION 3\nAPT::Architecture=amd64\nDPkg::Pre-Install-Pkgs::=hook\n\n" + "".join(
             action + "\n" for action in actions)
         run = subprocess.run([GUEST, mode, state], input=account, text=True, capture_output=True)
