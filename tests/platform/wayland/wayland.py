@@ -24,8 +24,8 @@ import time
 
 from twilk_tests import scenarios
 from twilk_tests.desktop import PATIENCE, Failure, Twilk, changed_pixels, check, near, poll, untouched
-from twilk_tests.desktop_test import DesktopTest, main, no_fonts
-from twilk_tests.facts import APP_ID, HEIGHT, PICTURE_TOLERANCE, WIDTH, run_reads
+from twilk_tests.desktop_test import DesktopTest, RunsByClockReads, main, no_fonts
+from twilk_tests.facts import APP_ID, HEIGHT, PICTURE_TOLERANCE, WIDTH
 from twilk_tests.image import Image, decode_with_imagemagick, read_ppm
 
 # The time of day every clock read gives where a run is compared with twilk-render's.
@@ -175,7 +175,7 @@ class Sway(Compositor):
         return read_ppm(shot.stdout)
 
 
-class WaylandDriver:
+class WaylandDriver(RunsByClockReads):
     """The scenarios' driver (scenarios.py) for twilk on sway at scale 1."""
 
     def __init__(self, executable, virtual_pointer):
@@ -206,20 +206,6 @@ class WaylandDriver:
         self.twilk = Twilk(self.sway, self.executable, env)
         return number
 
-    def mark(self):
-        return self.twilk.reads()
-
-    def run_started(self, mark):
-        self.twilk.wait_reads(mark + 1)
-
-    def running(self, mark, width):
-        return self.twilk.reads() - mark < run_reads(width)
-
-    def runs_since(self, mark, width, expected):
-        if self.twilk.exit is not None:
-            return (self.twilk.reads() - mark) / run_reads(width)
-        return self.twilk.runs_since(mark, width, expected)
-
     def click(self, x, y):
         left, top, _, _ = self.sway.window()
         self.sway.click(left + x, top + y)
@@ -246,10 +232,6 @@ class WaylandDriver:
 
     def request_close(self):
         self.sway.swaymsg(f'[app_id="{APP_ID}"]', "kill")
-
-    def exit_status(self):
-        status, _ = self.twilk.wait_exit()
-        return status
 
     def fatal_box(self):
         poll("the error box", lambda: self.sway.windows(), 30)

@@ -155,7 +155,30 @@ def main(case, argv, usage, arguments=1, prepare=the_program):
         return run(case, names)
 
 
-class DesktopDriver:
+class RunsByClockReads:
+    """The scenarios' run counting for a driver whose `twilk` is a Twilk: runs are counted exactly by
+    the program's reads of the time-of-day clock."""
+
+    def mark(self):
+        return self.twilk.reads()
+
+    def run_started(self, mark):
+        self.twilk.wait_reads(mark + 1)
+
+    def running(self, mark, width):
+        return self.twilk.reads() - mark < run_reads(width)
+
+    def runs_since(self, mark, width, expected):
+        if self.twilk.exit is not None:  # ended: what it read is all it will
+            return (self.twilk.reads() - mark) / run_reads(width)
+        return self.twilk.runs_since(mark, width, expected)
+
+    def exit_status(self):
+        status, _ = self.twilk.wait_exit()
+        return status
+
+
+class DesktopDriver(RunsByClockReads):
     """The scenarios' driver (scenarios.py) for the program on a private X desktop: twilk, or
     twilk.exe under Wine through a launcher. `failing_start(folder)` gives the environment in which
     the program cannot start (its files in `folder`) and the error number it must report, or None
@@ -197,20 +220,6 @@ class DesktopDriver:
         self.twilk = Twilk(self.desktop, self.executable, env)
         return number
 
-    def mark(self):
-        return self.twilk.reads()
-
-    def run_started(self, mark):
-        self.twilk.wait_reads(mark + 1)
-
-    def running(self, mark, width):
-        return self.twilk.reads() - mark < run_reads(width)
-
-    def runs_since(self, mark, width, expected):
-        if self.twilk.exit is not None:  # ended: what it read is all it will
-            return (self.twilk.reads() - mark) / run_reads(width)
-        return self.twilk.runs_since(mark, width, expected)
-
     def click(self, x, y):
         self.twilk.click(x, y)
 
@@ -247,10 +256,6 @@ class DesktopDriver:
 
     def request_close(self):
         self.twilk.desktop.x.request_close(self.twilk.window)
-
-    def exit_status(self):
-        status, _ = self.twilk.wait_exit()
-        return status
 
     def fatal_box(self):
         poll("the error box", lambda: self.desktop.windows_named(TITLE), 30)
