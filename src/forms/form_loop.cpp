@@ -226,9 +226,10 @@ struct FormLoop::Dispatcher {
   }
   Status operator()(const ScaleInput& scale) const {
     const DeviceScale next = DeviceScale::FromReported(scale.device_pixels_per_pixel);
-    if (next == loop.scale_) return {};
+    if (next == loop.scale_) return scale.size ? (*this)(*scale.size) : Status{};
     loop.scale_ = next;
-    if (Status resized = loop.Fit(loop.device_width_, loop.device_height_); !resized.ok()) return resized;
+    const SizeInput size = scale.size.value_or(SizeInput{loop.device_width_, loop.device_height_});
+    if (Status resized = loop.Fit(size.width, size.height); !resized.ok()) return resized;
     return loop.PresentAll();
   }
   Status operator()(const CloseInput&) const {

@@ -84,9 +84,12 @@ struct ExposeInput {
   Rect area;  // client coordinates in device pixels, not yet clipped
 };
 // The window's device pixels per pixel changed (it moved to another monitor, the desktop was
-// rescaled). A size follows it where the window's device size changes too.
+// rescaled). Where the window's device size changes with it, the port either gives the new size
+// here, so that the window is fitted and shown once, at its new size, or sends it as a SizeInput
+// after; the loop shows the old size at the new scale until then.
 struct ScaleInput {
   double device_pixels_per_pixel = 1.0;
+  std::optional<SizeInput> size;
 };
 // A key going down or up while the window has the keyboard's focus. Ports report a held key's
 // repeats as further presses; the loop tells them apart.

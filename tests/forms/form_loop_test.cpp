@@ -420,17 +420,36 @@ TEST_F(ScaledFormLoopTest, ClicksExposesAndSizesAreMappedFromDevicePixels) {
 
 TEST_F(ScaledFormLoopTest, AScaleChangeRefitsTheClientAreaToTheWindow) {
   // Moved to a monitor at 1.25: scale 1, and the same 41 x 21 device pixels are as many pixels.
-  ASSERT_FALSE(loop->Handle(ScaleInput{1.25}, log.Handler()));
+  ASSERT_FALSE(loop->Handle(ScaleInput{1.25, {}}, log.Handler()));
   EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 41, 21}));
   EXPECT_EQ(port.shown_size, (SizeInput{41, 21}));
   EXPECT_EQ(port.presents.back(), std::vector<Rect>({{0, 0, 41, 21}}));
 
   const std::size_t presents = port.presents.size();
-  ASSERT_FALSE(loop->Handle(ScaleInput{1.0}, log.Handler()));  // the same whole scale: nothing to do
+  ASSERT_FALSE(loop->Handle(ScaleInput{1.0, {}}, log.Handler()));  // the same whole scale: nothing to do
   EXPECT_EQ(port.presents.size(), presents);
 
-  ASSERT_FALSE(loop->Handle(ScaleInput{3.0}, log.Handler()));
+  ASSERT_FALSE(loop->Handle(ScaleInput{3.0, {}}, log.Handler()));
   EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 13, 7}));
+  ExpectShownAsBlocks(3);
+}
+
+TEST_F(ScaledFormLoopTest, AScaleWithItsSizeIsShownOnceAtTheNewSize) {
+  // A compositor's window keeps its logical size as its output's scale goes from 2 to 3: a new
+  // device size comes with the scale, and nothing is shown at the old size in between.
+  port.presents.clear();
+  window = {61, 31};
+  ASSERT_FALSE(loop->Handle(ScaleInput{3.0, SizeInput{61, 31}}, log.Handler()));
+  EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 20, 10}));
+  EXPECT_EQ(port.presents, std::vector<std::vector<Rect>>({{{0, 0, 61, 31}}}));
+  ExpectShownAsBlocks(3);
+
+  // At the same whole scale the size alone is taken, as a SizeInput is.
+  port.presents.clear();
+  window = {45, 30};
+  ASSERT_FALSE(loop->Handle(ScaleInput{3.4, SizeInput{45, 30}}, log.Handler()));
+  EXPECT_EQ(loop->surface().pixels().Bounds(), (Rect{0, 0, 15, 10}));
+  EXPECT_EQ(port.presents.size(), 1u);
   ExpectShownAsBlocks(3);
 }
 

@@ -244,9 +244,16 @@ class Decoder {
         Part().push_back(kind == 0 ? SizeInput{0, 0} : kind == 1 ? SizeInput{extent, 0} : SizeInput{0, extent});
         return;
       }
-      case 16:
-        Part().push_back(ScaleInput{kScales[Next() % kScaleCount].reported});
+      case 16: {
+        // A new scale alone, or with the window's new device size.
+        ScaleInput scale{kScales[Next() % kScaleCount].reported, {}};
+        if (Next() % 2 == 0) {
+          const int width = Width(Next());
+          scale.size = SizeInput{width, Height(Next())};
+        }
+        Part().push_back(scale);
         return;
+      }
       case 17: case 18: case 19: {
         const std::uint32_t kind = Next();
         KeyInput key;
@@ -452,9 +459,13 @@ class Model {
       }
     }
     CHECK(whole != 0, "the model has no whole scale for a reported one");
-    if (whole == scale_) return;
+    if (whole == scale_) {
+      if (scale.size) On(*scale.size);
+      return;
+    }
     scale_ = whole;
-    Fit(device_width_, device_height_);
+    const SizeInput size = scale.size.value_or(SizeInput{device_width_, device_height_});
+    Fit(size.width, size.height);
   }
 
   void On(const CloseInput&) { Stop(0); }
@@ -555,7 +566,11 @@ void TraceInput(const RawInput& input) {
       std::fprintf(stderr, "  expose %d,%d %dx%d\n", e.area.x, e.area.y, e.area.width, e.area.height);
     }
     void operator()(const SizeInput& s) const { std::fprintf(stderr, "  size %dx%d\n", s.width, s.height); }
-    void operator()(const ScaleInput& s) const { std::fprintf(stderr, "  scale %g\n", s.device_pixels_per_pixel); }
+    void operator()(const ScaleInput& s) const {
+      std::fprintf(stderr, "  scale %g", s.device_pixels_per_pixel);
+      if (s.size) std::fprintf(stderr, " at %d x %d", s.size->width, s.size->height);
+      std::fprintf(stderr, "\n");
+    }
     void operator()(const CloseInput&) const { std::fprintf(stderr, "  close\n"); }
   } trace;
   std::visit(trace, input);

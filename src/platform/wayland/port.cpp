@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <variant>
 
 #include "forms/device_scale.h"
 #include "platform/wayland/fatal_box.h"
@@ -84,9 +86,10 @@ Result<OpenedWindow> WaylandPort::OpenWindow(const FormDescription& description,
     if (!sized_by_compositor_) {
       std::tie(logical_width_, logical_height_) = described(twilk::DeviceScale::FromReported(scale_).factor(), scale_);
     }
-    pending_.push_back(ScaleInput{scale_});
+    pending_.push_back(ScaleInput{.device_pixels_per_pixel = scale_, .size = {}});
   }
   device_ = {DeviceOf(logical_width_), DeviceOf(logical_height_)};
+  loop_logical_ = {logical_width_, logical_height_};
   return OpenedWindow{.width = device_.width, .height = device_.height, .double_click = {}};
 }
 
@@ -100,6 +103,11 @@ Result<RawInput> WaylandPort::NextInput() {
   }
   RawInput next = pending_.front();
   pending_.pop_front();
+  const auto* scale = std::get_if<ScaleInput>(&next);
+  if (std::holds_alternative<SizeInput>(next) || (scale != nullptr && scale->size)) {
+    loop_logical_ = sizes_on_the_way_.front();
+    sizes_on_the_way_.pop_front();
+  }
   return next;
 }
 
@@ -107,11 +115,9 @@ Status WaylandPort::Present(const PixelBuffer& pixels, std::span<const Rect> rec
   if (!window_) return RunError{error::kDeviceError, "The window is not open"};
   auto buffer = buffers_->Fill(pixels, rects);
   if (!buffer.ok()) return buffer.error();
-  // A buffer of a size the loop has not caught up with yet is shown at the logical size it has.
-  const bool current = pixels.width() == device_.width && pixels.height() == device_.height;
-  const int width = current ? logical_width_ : static_cast<int>(std::lround(pixels.width() / scale_));
-  const int height = current ? logical_height_ : static_cast<int>(std::lround(pixels.height() / scale_));
-  window_->Commit(buffer.value(), width, height, rects);
+  // Until the loop has taken a new size or scale (after a run, say), its buffers keep the logical
+  // size they were made for.
+  window_->Commit(buffer.value(), loop_logical_.first, loop_logical_.second, rects);
   return display_->Flush();
 }
 
@@ -130,6 +136,7 @@ void WaylandPort::SizeChanged() {
   if (next == device_) return;
   device_ = next;
   pending_.push_back(next);
+  sizes_on_the_way_.emplace_back(logical_width_, logical_height_);
 }
 
 void WaylandPort::CloseRequested() { pending_.push_back(CloseInput{}); }
@@ -137,8 +144,16 @@ void WaylandPort::CloseRequested() { pending_.push_back(CloseInput{}); }
 void WaylandPort::ScaleChanged(double scale) {
   if (opening_) return;
   scale_ = scale;
-  pending_.push_back(ScaleInput{scale});
-  SizeChanged();
+  // The new device size comes with the scale: the window is shown once, at its new size. Shown
+  // first at the old one, its logical size would change for a frame, and the compositor lays
+  // out (centres, tiles) a window by the size it shows.
+  ScaleInput input{.device_pixels_per_pixel = scale, .size = {}};
+  if (const SizeInput next{DeviceOf(logical_width_), DeviceOf(logical_height_)}; next != device_) {
+    device_ = next;
+    input.size = next;
+    sizes_on_the_way_.emplace_back(logical_width_, logical_height_);
+  }
+  pending_.push_back(input);
 }
 
 void WaylandPort::Button(bool pressed, bool primary, std::uint32_t time, double x, double y) {

@@ -12,8 +12,8 @@
 //       offers to, else by libdecor (title bar, move, resize, close)
 //   [x] NextInput, pulled: blocks in wl_display_dispatch (no CPU while idle); configure as a size
 //       in device pixels, close
-//   [x] ScaleInput: a new preferred scale, or a move to outputs of another scale, followed by the
-//       new device size
+//   [x] ScaleInput: a new preferred scale, or a move to outputs of another scale, with the new
+//       device size
 //   [x] Present: wl_shm buffers of the window's device size, a free one per present (released
 //       buffers reused, brought up to date), damage per rectangle, flushed, never waiting for a
 //       frame callback
@@ -83,6 +83,10 @@ class WaylandPort final : public Port, private ToplevelEvents, private SeatSink 
   bool opening_ = false;
   bool sized_by_compositor_ = false;
   SizeInput device_;  // the device size last told to the loop
+  // The logical size of each size on its way to the loop, in pending_'s order, and of the one the
+  // loop has taken: its buffers are shown at that, whatever has changed since.
+  std::deque<std::pair<int, int>> sizes_on_the_way_;
+  std::pair<int, int> loop_logical_;
 };
 
 }  // namespace twilk

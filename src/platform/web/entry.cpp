@@ -167,7 +167,7 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_size(int width, int height) { return twilk::H
 
 // The page's layout chose another whole scale (a zoom, another screen, a viewport of another size).
 EMSCRIPTEN_KEEPALIVE int twilk_web_scale(double device_pixels_per_pixel) {
-  return twilk::Handle(twilk::ScaleInput{device_pixels_per_pixel});
+  return twilk::Handle(twilk::ScaleInput{.device_pixels_per_pixel = device_pixels_per_pixel, .size = {}});
 }
 
 }  // extern "C"

@@ -331,7 +331,7 @@ void Win32Port::Size(SizeInput size) {
 void Win32Port::ChangeDpi(UINT dpi, const RECT& suggested) {
   if (dpi != dpi_) {
     dpi_ = dpi;
-    Deliver(ScaleInput{static_cast<double>(dpi) / kBaseDpi});
+    Deliver(ScaleInput{.device_pixels_per_pixel = static_cast<double>(dpi) / kBaseDpi, .size = {}});
   }
   // Its WM_SIZE, sent from inside, brings the new size after the scale.
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
