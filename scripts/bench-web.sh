@@ -2,16 +2,35 @@
 # The page's figures in headless Chromium (docs/PERFORMANCE.md, Browser), each with its target and
 # verdict: a run against the same count of bare reads of Date.now() in the worker and against the
 # native twilk-render's run (built in Release, timed by the same script), page load to the first
-# frame (reloads and fresh profiles, with where a reload's time goes), the size of the code.
-# Usage: scripts/bench-web.sh [bench_web.py options, e.g. --runs 3 --loads 14 --fresh 3]
+# frame (reloads and fresh profiles, with where a reload's time goes) and against the least page
+# (an <img> of the same picture, loaded in turn with the page), the size of the code. Then
+# Lighthouse's scores for the shipped page on its desktop and mobile presets; Lighthouse comes from
+# npm into build-web/tools, its reports go to build-web/lighthouse.
+# Usage: scripts/bench-web.sh [--no-lighthouse] [bench_web.py options, e.g. --runs 3 --loads 14 --fresh 3]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+lighthouse=1
+options=()
+for argument in "$@"; do
+  if [[ "$argument" == --no-lighthouse ]]; then lighthouse=0; else options+=("$argument"); fi
+done
 "$root/scripts/setup.sh" web web-test "$root/bench/debian-packages"
 cmake --preset web >/dev/null
 nice cmake --build --preset web-bench
 cmake --preset bench >/dev/null
 nice cmake --build --preset bench --target twilk-render
+tools="$root/build-web/tools"
+if [[ $lighthouse -eq 1 && ! -x "$tools/node_modules/.bin/lighthouse" ]]; then
+  echo "bench-web: fetching Lighthouse with npm into $tools"
+  npm install --prefix "$tools" --no-audit --no-fund --no-save --loglevel=error lighthouse@12
+fi
 echo "bench-web: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-PYTHONPATH="$root/tests/support" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$root/tests/web/bench_web.py" \
-  --site "$root/build-web/site-test" --shipped-site "$root/build-web/site" --render "$root/build-bench/src/twilk-render" "$@"
+export PYTHONPATH="$root/tests/support" PYTHONDONTWRITEBYTECODE=1
+/usr/bin/python3 "$root/tests/web/bench_web.py" --site "$root/build-web/site-test" --shipped-site "$root/build-web/site" \
+  --render "$root/build-bench/src/twilk-render" ${options[@]+"${options[@]}"}
+if [[ $lighthouse -eq 1 ]]; then
+  echo "bench-web: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  /usr/bin/python3 "$root/tests/web/lighthouse_web.py" --site "$root/build-web/site" \
+    --lighthouse "$tools/node_modules/.bin/lighthouse" --reports "$root/build-web/lighthouse"
+fi
