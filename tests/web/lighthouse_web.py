@@ -41,8 +41,8 @@ def summary(preset, reports):
     for key, category in reports[0]['categories'].items():
         scores = [r['categories'][key]['score'] for r in reports]
         print('  %-16s %s' % (category['title'], ', '.join('-' if s is None else '%.0f' % (s * 100) for s in scores)))
-    print('  metrics (last run): %s' % ', '.join(
-        '%s %s' % (name, reports[-1]['audits'][key].get('displayValue', '-')) for key, name in METRICS))
+    print('  metrics: %s' % '; '.join('%s %s' % (name, ', '.join(r['audits'][key].get('displayValue', '-') for r in reports))
+                                      for key, name in METRICS))
     failed = []
     for key, audit in reports[-1]['audits'].items():
         if audit.get('scoreDisplayMode') in ('binary', 'numeric', 'metricSavings') and audit.get('score') is not None \
