@@ -5,6 +5,8 @@
     same run's wall time against twilk-render's;
   - page load to the first frame of the picture, from a local server: reloads, and the first load
     of fresh profiles; with where the time of a reload goes;
+  - the same against the least page: tests/web/least_page.html, nothing but an <img> of the same
+    picture.jpg, served beside the page by the same server, loaded in turn with the page;
   - the size of the page's code (wasm and js), without the photograph and the font.
 
 Usage: bench_web.py --site BUILT_FOLDER --shipped-site FOLDER --render TWILK_RENDER
@@ -14,8 +16,10 @@ Usage: bench_web.py --site BUILT_FOLDER --shipped-site FOLDER --render TWILK_REN
 import argparse
 import gzip
 import os
+import shutil
 import statistics
 import subprocess
+import tempfile
 import time
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -32,13 +36,88 @@ RUN_PER_BARE_READS = 1.10
 PAGE_PER_NATIVE = 2.5
 FIRST_FRAME_RELOAD_MS = 150
 FIRST_FRAME_FRESH_MS = 400
+PAGE_PER_LEAST_PAGE = 1.5
 CODE_KB = 300
 
 # The steps of a start as the test build's hooks mark them (and what each resource's fetch ended).
 STEPS = {'workerCreated': 'the worker created', 'scriptRun': 'twilk.js run', 'programAskedFor': 'the program asked for',
          'programReady': 'the program compiled and ready', 'pageCompiled': 'the program compiled by the page', 'fontLoaded': 'the font loaded',
          'decodeStart': 'decoding the picture begun', 'decoded': 'the picture decoded', 'openStart': 'the form opening',
-         'firstPresentPosted': 'the first present posted', 'firstFrame': 'the first frame drawn on the page'}
+         'firstPresentPosted': 'the first present posted', 'firstFrame': 'the first frame drawn on the page',
+         'frameShown': 'the animation frame that shows it begun'}
+
+# The least a page can do to show the picture, served from the page's folder under this name.
+LEAST_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'least_page.html')
+LEAST_NAME = 'least_page.html'
+LEAST_STEPS = {'fetched': LEAST_NAME + ' fetched', 'parsed': 'the page parsed', 'pictureFetched': 'picture.jpg fetched',
+               'ready': 'the picture decoded (img.decode())', 'shown': 'the animation frame that shows it begun',
+               'painted': 'the frame that painted it (Element Timing)'}
+
+# Put in each document as it is created (ahead of the page's own scripts, and past its Content-
+# Security-Policy): when the picture's first frame is on the screen, the same way for both pages, on
+# the document's clock (ms since the navigation began). `ready` is when its pixels can be drawn: the
+# page's first present put on its canvas (window.twilk.firstFrame, the page's own figure), the
+# least page's <img> decoded. `shown` is when the next animation frame begins, the frame that draws
+# them: the first with the picture. For the <img>
+# Element Timing says besides when the frame that painted it went to the screen (`painted`), which
+# the canvas has no like of.
+SHOWN = r"""
+(() => {
+  'use strict';
+  const bench = window.twilkBench = {ready: null, shown: null, painted: null};
+  let resolveShown;
+  bench.whenShown = new Promise((resolve) => { resolveShown = resolve; });
+  function ready(at) {
+    if (bench.ready !== null) return;
+    bench.ready = at;
+    requestAnimationFrame(() => {
+      bench.shown = performance.now();
+      resolveShown();
+    });
+  }
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    // After the message's handler, which counts the present once its rectangles are drawn.
+    queueMicrotask(() => {
+      if (bench.ready === null && window.twilk && window.twilk.presents > 0) {
+        CanvasRenderingContext2D.prototype.putImageData = put;
+        ready(window.twilk.firstFrame);
+      }
+    });
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    const picture = document.querySelector('img[elementtiming]');
+    if (picture) picture.decode().then(() => ready(performance.now()));
+  });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) bench.painted = entry.renderTime || entry.loadTime;
+  }).observe({type: 'element', buffered: true});
+})();
+"""
+
+# Waits for the frame with the picture and hands back its times, and for the least page the time
+# Element Timing gives, which comes a little after.
+SHOWN_TIMES = r"""
+const done = arguments[arguments.length - 1];
+const bench = window.twilkBench;
+bench.whenShown.then(() => {
+  let given = false;
+  function give() {
+    if (given) return;
+    given = true;
+    const navigation = performance.getEntriesByType('navigation')[0];
+    const picture = performance.getEntriesByType('resource').find((e) => e.name.split('/').pop() === 'picture.jpg');
+    done({ready: bench.ready, shown: bench.shown, painted: bench.painted,
+          fetched: navigation && navigation.responseEnd, parsed: navigation && navigation.domInteractive,
+          pictureFetched: picture ? picture.responseEnd : null,
+          controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller)});
+  }
+  if (bench.painted !== null || !document.querySelector('img[elementtiming]')) return give();
+  new PerformanceObserver(() => setTimeout(give)).observe({type: 'element'});
+  setTimeout(give, 2000);
+});
+"""
 
 def verdict(holds):
     return 'holds' if holds else 'MISSED'
@@ -70,10 +149,18 @@ def native_run(render):
     return (time.perf_counter() - start) * 1000
 
 
+def timed_browser():
+    """A browser whose documents time their first frame with the picture (SHOWN)."""
+    driver = browser.start_chromium(1100, 1000)
+    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': SHOWN})
+    driver.set_script_timeout(120)
+    return driver
+
+
 def first_frame(driver, url):
+    """Loads the page or the least page: when it reached each step, in ms after the navigation."""
     driver.get(url)
-    current = browser.wait_for(driver, lambda s: s['presents'] > 0)
-    return current['firstFrame']
+    return driver.execute_async_script(SHOWN_TIMES)
 
 
 def worker_marks(driver):
@@ -84,49 +171,103 @@ def worker_marks(driver):
         return None
 
 
+def site_with_least_page(site):
+    """A folder of links to the site's files, with the least page beside them: both are served
+    alike, by one server, and the least page's picture is the page's own file."""
+    folder = tempfile.mkdtemp(prefix='twilk-bench-site-')
+    for name in os.listdir(site):
+        os.symlink(os.path.join(os.path.abspath(site), name), os.path.join(folder, name))
+    os.symlink(LEAST_PAGE, os.path.join(folder, LEAST_NAME))
+    return folder
+
+
 def loads(options, server):
-    """Fresh profiles' first loads, then reloads in one browser: (fresh ms, reload ms, marks, CPU
-    ms the hypervisor gave to others while the reloads were timed)."""
-    url = server.url + 'index.html'
-    fresh = []
-    for _ in range(options.fresh):
-        driver = browser.start_chromium(1100, 1000)
-        try:
-            fresh.append(first_frame(driver, url))
-        finally:
-            driver.quit()
-    reloads = []
+    """The page and the least page to their first frame with the picture, each load of one followed
+    by one of the other, so that the machine's moods fall on both alike: the first loads of fresh
+    profiles, then reloads, each page in a browser of its own. Returns, for 'page' and 'least',
+    {'fresh': [times], 'reloads': [times]} (times as first_frame gives them), with the page's
+    reloads' steps under 'marks' and the CPU ms the hypervisor gave to others while the reloads
+    were timed under 'stolen'."""
+    urls = {'page': server.url + 'index.html', 'least': server.url + LEAST_NAME}
+    found = {which: {'fresh': [], 'reloads': []} for which in urls}
+    # Who goes first turns with each round.
+    orders = (('page', 'least'), ('least', 'page'))
+    for i in range(options.fresh):
+        for which in orders[i % 2]:
+            driver = timed_browser()
+            try:
+                found[which]['fresh'].append(first_frame(driver, urls[which]))
+            finally:
+                driver.quit()
     marks = []
-    driver = browser.start_chromium(1100, 1000)
+    stolen = 0
+    drivers = {}
     try:
-        first_frame(driver, url)  # a first load for this profile, not counted
-        stolen = 0
-        for _ in range(options.loads):
-            before = stolen_ms()
-            reloads.append(first_frame(driver, url))
-            stolen += stolen_ms() - before
-            step = worker_marks(driver)
-            if step:
-                step['firstFrame'] = reloads[-1]
-                marks.append(step)
+        for which in urls:
+            drivers[which] = timed_browser()
+            first_frame(drivers[which], urls[which])  # a first load for this profile, not counted
+        for i in range(options.loads):
+            for which in orders[i % 2]:
+                before = stolen_ms()
+                times = first_frame(drivers[which], urls[which])
+                stolen += stolen_ms() - before
+                found[which]['reloads'].append(times)
+                if which == 'page':
+                    step = worker_marks(drivers[which])
+                    if step:
+                        step['firstFrame'] = times['ready']
+                        step['frameShown'] = times['shown']
+                        marks.append(step)
     finally:
-        driver.quit()
-    return fresh, reloads, marks, stolen
+        for driver in drivers.values():
+            driver.quit()
+    found['page']['marks'] = marks
+    found['stolen'] = stolen
+    return found
 
 
-def print_steps(marks):
+def print_steps(title, marks, names):
     if not marks:
         return
-    print("where a reload's time goes (median of %d; ms after the navigation's start, then since the step before):"
-          % len(marks))
+    print('%s (median of %d; ms after the navigation\'s start, then since the step before):' % (title, len(marks)))
     steps = []
     for key in set().union(*marks):
-        values = [m[key] for m in marks if key in m]
-        steps.append((statistics.median(values), STEPS.get(key, key)))
+        values = [m[key] for m in marks if m.get(key) is not None]
+        if values:
+            steps.append((statistics.median(values), names.get(key, key)))
     previous = 0
     for at, text in sorted(steps):
         print('  %6.1f  %+6.1f  %s' % (at, at - previous, text))
         previous = at
+
+
+def spread(values):
+    return '%.0f (%.0f to %.0f)' % (statistics.median(values), min(values), max(values))
+
+
+def print_first_frames(found):
+    """The table of first frames, the page's against the least page's, and the ratios."""
+    print('first frame with the picture, the page against the least page (%s: an <img> of the same picture.jpg, '
+          'same server), loaded in turn; ms after the navigation\'s start, median (min to max):' % LEAST_NAME)
+    print('  %-26s %-9s %-22s %-22s %s' % ('', 'loads', 'page', 'least page', 'page / least page'))
+    ratios = {}
+    for way in ('reloads', 'fresh'):
+        page, least = found['page'][way], found['least'][way]
+        for measure, text in (('ready', 'pixels ready'), ('shown', 'its frame begun')):
+            mine = [t[measure] for t in page]
+            theirs = [t[measure] for t in least]
+            ratio = statistics.median(mine) / statistics.median(theirs)
+            ratios[way, measure] = ratio
+            print('  %-26s %-9d %-22s %-22s %.2f' % ('%s, %s' % (way, text), len(page), spread(mine), spread(theirs), ratio))
+        painted = [t['painted'] for t in least if t['painted'] is not None]
+        if painted:
+            print('  %-26s %-9d %-22s %-22s' % ('%s, painted' % way, len(painted), '-', spread(painted)))
+    print("  (pixels ready: the page's first present put on its canvas, the least page's img.decode() resolved; "
+          'its frame begun: the next requestAnimationFrame callback after that, the frame that draws it; painted: '
+          "the least page's Element Timing renderTime, which a canvas has none of)")
+    controlled = sum(t['controlled'] for t in found['page']['reloads'])
+    print("  the page's service worker served %d of its %d reloads" % (controlled, len(found['page']['reloads'])))
+    return ratios
 
 
 def stolen_ms():
@@ -257,15 +398,22 @@ def main():
     options = parser.parse_args()
 
     kb = code_size(options.shipped_site)
-    server = browser.Server(options.site)
+    folder = site_with_least_page(options.site)
+    server = browser.Server(folder)
     try:
-        fresh, reloads, marks, stolen = loads(options, server)
+        found = loads(options, server)
+        reloads = [t['ready'] for t in found['page']['reloads']]
+        fresh = [t['ready'] for t in found['page']['fresh']]
         print('page load to first frame: reloads median %.0f ms (min %.0f, max %.0f, %d reloads); fresh profiles '
               'median %.0f ms (%s)' % (statistics.median(reloads), min(reloads), max(reloads), len(reloads),
                                        statistics.median(fresh), ', '.join('%.0f' % f for f in fresh)))
-        print('  CPU time the hypervisor gave to others while the reloads were timed: %.0f ms, against %.0f ms of '
-              'reloads on %d cores' % (stolen, sum(reloads), os.cpu_count()))
-        print_steps(marks)
+        timed = sum(t['shown'] for which in ('page', 'least') for t in found[which]['reloads'])
+        print('  CPU time the hypervisor gave to others while the reloads of both pages were timed: %.0f ms, against '
+              '%.0f ms of reloads on %d cores' % (found['stolen'], timed, os.cpu_count()))
+        ratios = print_first_frames(found)
+        print_steps("where a reload's time goes, the page", found['page']['marks'], STEPS)
+        print_steps("where a reload's time goes, the least page",
+                    [{key: t[key] for key in LEAST_STEPS} for t in found['least']['reloads']], LEAST_STEPS)
         driver = browser.start_chromium(1100, 1000)
         try:
             results = runs(options, driver, server) if options.runs > 0 else []
@@ -273,6 +421,7 @@ def main():
             driver.quit()
     finally:
         server.close()
+        shutil.rmtree(folder)
 
     print('bench-web: load average %s' % ' '.join(open('/proc/loadavg').read().split()[:3]))
     if results:
@@ -290,6 +439,10 @@ def main():
     cold = statistics.median(fresh)
     target('page load to the first frame <= %d ms for a fresh profile' % FIRST_FRAME_FRESH_MS,
            '%.0f ms, median of %d' % (cold, len(fresh)), cold <= FIRST_FRAME_FRESH_MS)
+    for way, text in (('reloads', 'reloads'), ('fresh', 'fresh profiles')):
+        ratio = ratios[way, 'shown']
+        target("the page's first frame with the picture <= %.1f x the least page's, %s (the frames begun)"
+               % (PAGE_PER_LEAST_PAGE, text), '%.2f x, of medians' % ratio, ratio <= PAGE_PER_LEAST_PAGE)
     target('page code (wasm and js), without photograph and font, <= %d KB' % CODE_KB, '%.1f KB' % kb, kb <= CODE_KB)
 
 
