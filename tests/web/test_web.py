@@ -249,13 +249,14 @@ class PageTest(unittest.TestCase):
         self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
-        """The photograph as the worker decodes it: with the browser's image decoder, whose YCbCr
-        planes the program converts as libjpeg does (the desktop's very pixels), or on a canvas
-        where the browser has none."""
+        """The photograph as the worker decodes it: with the browser's image decoder, the page's or
+        its own, whose YCbCr planes the program converts as libjpeg does (the desktop's very
+        pixels), or on a canvas where the browser has none."""
         expected = decoded_picture()
         # Another decoder of one JPEG may round a few pixels differently, by a unit or two.
-        for query, decoder, tolerance in (('', 'the image decoder', 0), ('?decoder=canvas', 'a canvas', 4)):
-            with self.subTest(decoder=decoder):
+        for query, decoder, tolerance in (('', 'the image decoder', 0), ('?decoder=worker', 'the image decoder', 0),
+                                          ('?decoder=canvas', 'a canvas', 4)):
+            with self.subTest(decoder=decoder, query=query):
                 self.open(query)
                 marks = browser.wait_for(self.driver, lambda s: s['workerMarks'])['workerMarks']
                 self.assertEqual([m for m in marks if m.startswith('decoded by ')], ['decoded by ' + decoder])
