@@ -77,7 +77,7 @@ mergeInto(LibraryManager.library, {
     HEAPU8.set(twilkFace.mask, coverage);
   },
 
-  // What the page said its devicePixelRatio was, before the window opens and after.
+  // The whole scale the page last told the worker of (worker.js), before the window opens and after.
   twilk_js_device_scale: function() {
     return Module['twilk'].deviceScale || 1;
   },

@@ -15,6 +15,9 @@ const kKeys = ['Enter', 'Space', 'Other'];
 let program = null;
 let ended = false;
 const waiting = [];  // inputs that came while the program was still loading
+// The whole scale the page lays the window out at, as it last told (start.js's tellScale): the
+// window opens at it, and each one told once the window is open is a change.
+let deviceScale = 1;
 // What the page prepared while the worker started: the program's code compiled (or null where the
 // worker is to compile it), and the picture beside the page, its bytes and the decoded frame (or
 // null).
@@ -23,10 +26,11 @@ const given = {program: new Promise((resolve) => { early.program = resolve; }),
                picture: new Promise((resolve) => { early.picture = resolve; })};
 
 self.onmessage = (event) => {
-  if (event.data.type === 'program') early.program(event.data.module);
-  else if (event.data.type === 'picture') early.picture(event.data.beside);
-  else if (program) handle(event.data);
-  else waiting.push(event.data);
+  const message = event.data;
+  if (message.type === 'program') early.program(message.module);
+  else if (message.type === 'picture') early.picture(message.beside);
+  else if (program || message.type === 'scale') handle(message);
+  else waiting.push(message);
 };
 
 function handle(message) {
@@ -47,8 +51,8 @@ function handle(message) {
       status = program._twilk_web_size(message.width, message.height);
       break;
     case 'scale':
-      program.twilk.deviceScale = message.scale;
-      status = program._twilk_web_scale(message.scale);
+      deviceScale = message.scale;
+      if (program) status = program._twilk_web_scale(message.scale);
       break;
   }
   if (status !== kGoingOn) end(status);
@@ -227,13 +231,8 @@ function failed(error) {
   end(1);
 }
 
-// The window opens at the scale the page chose last, and at the size the page gave it; the scales
-// queued before it are then handled in order, as changes, and the sizes are the opening's own.
-function deviceScale() {
-  const scales = waiting.filter((message) => message.type === 'scale');
-  return scales.length ? scales[scales.length - 1].scale : 1;
-}
-
+// The window opens at the size the page gave it last: the sizes queued before it are the
+// opening's own.
 function openingSize() {
   const sizes = waiting.filter((message) => message.type === 'size');
   waiting.splice(0, waiting.length, ...waiting.filter((message) => message.type !== 'size'));
@@ -254,7 +253,7 @@ function nextTurn() {
 async function warmUntil(what, module) {
   let come = false;
   what.then(() => { come = true; }, () => { come = true; });
-  while (!come && module._twilk_web_warm(deviceScale(), 1 << 20)) await nextTurn();
+  while (!come && module._twilk_web_warm(deviceScale, 1 << 20)) await nextTurn();
   return what;
 }
 
@@ -272,8 +271,8 @@ async function start() {
   else if (beside) beside.frame.close();
   const picture = await decodeIntoProgram(module, encoded, frame);
   const fontFamily = await warmUntil(fontLoading, module);
-  module.twilk = {picture: picture, fontFamily: fontFamily, deviceScale: deviceScale(),
-                  windowSize: openingSize()};
+  module.twilk = {picture: picture, fontFamily: fontFamily, windowSize: openingSize(),
+                  get deviceScale() { return deviceScale; }};
   program = module;
   const status = module._twilk_web_open();
   if (status !== kGoingOn) {
