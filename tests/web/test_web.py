@@ -65,7 +65,7 @@ def png_pixels(png):
 
 class PageDriver:
     """The scenarios' driver (twilk_tests/scenarios.py) for the page, in the test's browser. Runs
-    are counted from what the page reports of each: its size and the clock reads it made."""
+    are counted from what the page reports of each: the clock reads it made."""
 
     def __init__(self, test):
         self.test = test
@@ -91,9 +91,9 @@ class PageDriver:
     def run_started(self, mark):
         browser.wait_for(self.driver, lambda s: len(s['runs']) > mark)
 
-    def runs_since(self, mark, width, expected):
-        def ended(current):
-            return [run for run in current['runs'][mark:] if run['phase'] == 'end']
+    def reads_since(self, mark, expected):
+        def reads(current):
+            return sum(run['clockReads'] for run in current['runs'][mark:] if run['phase'] == 'end')
         settled = {'count': -1, 'since': time.monotonic()}
 
         def done(current):
@@ -101,11 +101,8 @@ class PageDriver:
             if count != settled['count']:
                 settled.update(count=count, since=time.monotonic())
             finished = len(current['runs'][mark:]) % 2 == 0
-            return len(ended(current)) >= expected or (finished and time.monotonic() - settled['since'] > 3)
-        runs = ended(browser.wait_for(self.driver, done, 600))
-        # Every reseed of every run, at the width each was made at.
-        reads = sum(run['clockReads'] for run in runs if run['width'] == width)
-        return reads / run_reads(width) if len(runs) == len([r for r in runs if r['width'] == width]) else -1
+            return reads(current) >= expected or (finished and time.monotonic() - settled['since'] > 3)
+        return reads(browser.wait_for(self.driver, done, 600))
 
     def running(self, mark, width):
         runs = browser.state(self.driver)['runs'][mark:]
@@ -119,8 +116,11 @@ class PageDriver:
         ActionChains(self.driver).move_to_element_with_offset(
             self.test.canvas(), x - size['width'] // 2, y - size['height'] // 2).double_click().perform()
 
-    def resize(self, width, height):
-        self.test.resize(width, height)
+    def resize(self, width, height, wait=True):
+        if wait:
+            self.test.resize(width, height)
+        else:
+            browser.set_frame_size(self.driver, width, height)
 
     def key(self, name, hold=0):
         # As a keyboard types it on the focused canvas: held, it repeats its press every 33 ms.
@@ -249,13 +249,14 @@ class PageTest(unittest.TestCase):
         self.assertEqual(blurred[:5], [])
 
     def test_photograph(self):
-        """The photograph as the worker decodes it: with the browser's image decoder, whose YCbCr
-        planes the program converts as libjpeg does (the desktop's very pixels), or on a canvas
-        where the browser has none."""
+        """The photograph as the worker decodes it: with the browser's image decoder, the page's or
+        its own, whose YCbCr planes the program converts as libjpeg does (the desktop's very
+        pixels), or on a canvas where the browser has none."""
         expected = decoded_picture()
         # Another decoder of one JPEG may round a few pixels differently, by a unit or two.
-        for query, decoder, tolerance in (('', 'the image decoder', 0), ('?decoder=canvas', 'a canvas', 4)):
-            with self.subTest(decoder=decoder):
+        for query, decoder, tolerance in (('', 'the image decoder', 0), ('?decoder=worker', 'the image decoder', 0),
+                                          ('?decoder=canvas', 'a canvas', 4)):
+            with self.subTest(decoder=decoder, query=query):
                 self.open(query)
                 marks = browser.wait_for(self.driver, lambda s: s['workerMarks'])['workerMarks']
                 self.assertEqual([m for m in marks if m.startswith('decoded by ')], ['decoded by ' + decoder])
@@ -313,25 +314,6 @@ class PageTest(unittest.TestCase):
                 time.sleep(1.5)  # long enough for a run to have started, were there one more
                 self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), runs)
                 self.assertEqual(len(browser.state(self.driver)['runs']), 2 * runs)
-
-    def test_clicks_during_a_run_wait_their_turn(self):
-        # A run at the window's own size: its 66 million clock reads last seconds even at the
-        # cheapest clock, longer than the clicks below take to make.
-        self.open()
-        self.click_at(20, 20)
-        browser.wait_for(self.driver, lambda s: s['runs'])
-        # While the worker runs: a click, a size change, a click, all queued in this order.
-        self.click_at(60, 60)
-        browser.set_frame_size(self.driver, 150, 190)
-        time.sleep(0.3)
-        self.click_at(100, 100)
-        self.assertEqual(len(browser.ended_runs(browser.state(self.driver))), 0, 'the first run is still going')
-        done = self.wait_for_runs(3)
-        runs = [(r['phase'], r['width'], r['height']) for r in done['runs']]
-        self.assertEqual(runs, [('start', WIDTH, HEIGHT), ('end', WIDTH, HEIGHT), ('start', WIDTH, HEIGHT),
-                                ('end', WIDTH, HEIGHT), ('start', 150, 190), ('end', 150, 190)])
-        time.sleep(1)
-        self.assertEqual(len(browser.state(self.driver)['runs']), 6)
 
     def test_resize(self):
         # A viewport that holds a window larger than the picture (the browser's own is shorter than

@@ -117,25 +117,24 @@ EMSCRIPTEN_KEEPALIVE int twilk_web_warm(double device_scale, int bytes) {
   return warming.at < warming.size;
 }
 
-// The buffer the worker decodes the description's picture into, width x height pixels: its first
-// row, or null. The memory written ahead is given back first, for the picture to land on it; the
-// writing ahead then goes on after the picture.
-EMSCRIPTEN_KEEPALIVE std::uint32_t* twilk_web_picture_buffer(int width, int height) {
+// The one way the description's picture comes in, whichever decoder the worker used: memory for
+// its samples at width x height (picture_samples.h), or null; then twilk_web_picture_filled, once
+// they are written. The memory written ahead is given back first, for the picture to land on it;
+// the writing ahead then goes on after the picture.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* twilk_web_picture_buffer(int width, int height) {
   twilk::TheWarming().Release();
   twilk::Program& program = twilk::TheProgram();
   return program.resources.PictureBuffer(program.description.picture.data(), program.description.picture.size(),
                                          width, height);
 }
 
-// Where the worker may copy the picture's YCbCr planes instead (a JPEG's, at full resolution: Y, Cb
-// and Cr, each the buffer's width x height bytes, one after the other), or null.
-EMSCRIPTEN_KEEPALIVE std::uint8_t* twilk_web_picture_planes() { return twilk::TheProgram().resources.PicturePlanes(); }
-
-// The planes the worker copied become the buffer's pixels, converted as libjpeg converts them.
-EMSCRIPTEN_KEEPALIVE void twilk_web_picture_from_planes() { twilk::TheProgram().resources.PictureFromPlanes(); }
-
-// The worker's pixels are in that buffer.
-EMSCRIPTEN_KEEPALIVE void twilk_web_picture_decoded() { twilk::TheProgram().resources.PictureDecoded(); }
+// The samples are in, of this kind (twilk::PictureSamples): the program turns them into the
+// picture's pixels.
+EMSCRIPTEN_KEEPALIVE void twilk_web_picture_filled(int samples) {
+  twilk::TheProgram().resources.PictureFilled(samples == static_cast<int>(twilk::PictureSamples::kJpegYcc)
+                                                  ? twilk::PictureSamples::kJpegYcc
+                                                  : twilk::PictureSamples::kRgb);
+}
 
 // Builds the form and shows its window.
 EMSCRIPTEN_KEEPALIVE int twilk_web_open() {

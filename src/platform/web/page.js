@@ -5,7 +5,8 @@
 // The worker speaks device pixels: every position and size the page sends is in them, and the
 // canvas's backing store is the buffer the program presents, shown at one device pixel per buffer
 // pixel. The page lays the window out by the rule in start.js (window.twilkScreen): it picks the
-// whole scale, tells the program, and sizes and places the window on whole device pixels.
+// whole scale, tells the program through start.js (twilkWorker.tellScale, the one way the scale
+// goes to the worker), and sizes and places the window on whole device pixels.
 'use strict';
 
 (() => {
@@ -73,7 +74,7 @@
   context.fillRect(0, 0, canvas.width, canvas.height);
 
   let ratio = window.devicePixelRatio || 1;  // device pixels per CSS pixel
-  let scale = rule.fit(viewport(), ratio, rule.program).scale;  // as start.js told the worker
+  let scale = started.scale;  // as start.js told the worker
   state.scale = scale;
   // The client area the window wants, in pixels: the described size until the user drags the
   // frame's corner, then what they made it. The viewport may show less of it.
@@ -167,7 +168,7 @@
     const fit = rule.fit(room, ratio, wanted);
     if (fit.scale !== scale) {
       scale = state.scale = fit.scale;
-      post({type: 'scale', scale});
+      if (state.ended === null) started.tellScale(scale);
     }
     const chrome = rule.chrome;
     const border = rule.device(chrome.border, ratio);

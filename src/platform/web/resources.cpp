@@ -3,22 +3,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
+#include <utility>
 
 #include "animation/exclamation_schedule.h"
 #include "platform/platform.h"
-#include "platform/web/jpeg_colour.h"
 
 extern "C" {
 // Date.now(): milliseconds since 1970 UTC, whole.
 double twilk_js_now();
 // `count` reads of Date.now() in a row (at least one); the last.
 double twilk_js_now_repeatedly(std::int32_t count);
-// The worker decoded these bytes before the loop opened: their size, or 0 when they would not
-// decode; then their pixels as 0x..RRGGBB, the top byte whatever the decoder left there.
-int twilk_js_picture_size(const std::uint8_t* bytes, int length, int* width, int* height);
-void twilk_js_picture_copy(std::uint32_t* pixels);
 // The font the worker loaded, at this size: its line height, or 0 when it did not load.
 int twilk_js_face_open(int pixel_size, int weight, int italic, int* line_height);
 // The text's advance in pixels, or -1.
@@ -70,13 +65,6 @@ static_assert(std::all_of(ExclamationSchedule.begin(), ExclamationSchedule.end()
                           [](const ExclamationRow& row) { return WebTextFace::CanDraw(row.text); }),
               "every text the program prints is in the page's font");
 
-// The decoded words as the browser gave them; the program clears their top bytes.
-void ClearTopBytes(PixelBuffer& picture) {
-  std::uint32_t* pixels = picture.Row(0);
-  const std::size_t count = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-  for (std::size_t i = 0; i < count; ++i) pixels[i] &= 0x00ffffffu;
-}
-
 }  // namespace
 
 // The reading keeps the double's bits as they came (a copy the compiler makes a plain store): a
@@ -108,55 +96,31 @@ std::int64_t WebClock::MillisecondsToTimeOfDay(double milliseconds_since_1970) {
   return of_day * kNanosecondsPerMillisecond;
 }
 
-std::uint32_t* WebResources::PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height) {
-  planes_.reset();
-  decoded_.reset();
-  decoded_ready_ = false;
+std::uint8_t* WebResources::PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height) {
+  picture_.reset();
+  filled_ = false;
   if (width <= 0 || height <= 0) return nullptr;
-  auto buffer = PixelBuffer::Create(width, height);
-  if (!buffer.ok()) return nullptr;
-  decoded_ = std::move(buffer.value());
-  decoded_from_ = encoded;
-  decoded_length_ = length;
-  return decoded_->Row(0);
+  picture_ = PixelBuffer::Create(width, height);
+  picture_from_ = encoded;
+  picture_length_ = length;
+  return picture_->ok() ? reinterpret_cast<std::uint8_t*>(picture_->value().Row(0)) : nullptr;
 }
 
-std::uint8_t* WebResources::PicturePlanes() {
-  if (!decoded_) return nullptr;
-  const std::size_t plane = static_cast<std::size_t>(decoded_->width()) * static_cast<std::size_t>(decoded_->height());
-  planes_.reset(new (std::nothrow) std::uint8_t[3 * plane]);
-  return planes_.get();
-}
-
-void WebResources::PictureFromPlanes() {
-  if (!decoded_ || !planes_) return;
-  const int width = decoded_->width();
-  const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(decoded_->height());
-  ConvertJpegYcc(planes_.get(), planes_.get() + plane, planes_.get() + 2 * plane, width, width, decoded_->height(),
-                 decoded_->Row(0), width);
-  planes_.reset();
+void WebResources::PictureFilled(PictureSamples samples) {
+  if (!picture_ || !picture_->ok()) return;
+  PixelBuffer& picture = picture_->value();
+  PixelsFromSamples(picture.Row(0),
+                    static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()), samples);
+  filled_ = true;
 }
 
 Result<PixelBuffer> WebResources::DecodePicture(std::span<const std::uint8_t> encoded) {
-  if (decoded_ready_ && encoded.data() == decoded_from_ && encoded.size() == decoded_length_) {
-    PixelBuffer picture = std::move(*decoded_);
-    decoded_.reset();
-    decoded_ready_ = false;
-    ClearTopBytes(picture);
-    return picture;
-  }
-  int width = 0;
-  int height = 0;
-  if (!twilk_js_picture_size(encoded.data(), static_cast<int>(encoded.size()), &width, &height)) {
-    return RunError{error::kInvalidPicture, "Invalid picture"};
-  }
-  auto picture = PixelBuffer::Create(width, height);
-  if (!picture.ok()) return picture.error();
-  if (width > 0 && height > 0) {
-    twilk_js_picture_copy(picture.value().Row(0));
-    ClearTopBytes(picture.value());
-  }
-  return picture;
+  std::optional<Result<PixelBuffer>> picture = std::exchange(picture_, std::nullopt);
+  const bool filled = std::exchange(filled_, false);
+  const bool these_bytes = picture && encoded.data() == picture_from_ && encoded.size() == picture_length_;
+  // Memory refused is said as such, rather than as a picture that would not decode.
+  if (these_bytes && (filled || !picture->ok())) return std::move(*picture);
+  return RunError{error::kInvalidPicture, "Invalid picture"};
 }
 
 Result<std::unique_ptr<TextFace>> WebResources::OpenFace(const FontDescription& font) {

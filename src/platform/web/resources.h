@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "forms/port.h"
+#include "platform/web/picture_samples.h"
 
 namespace twilk {
 
@@ -31,25 +32,20 @@ class WebResources final : public Resources {
   Result<std::unique_ptr<TextFace>> OpenFace(const FontDescription& font) override;
   TimeOfDayClock& Clock() override { return clock_; }
 
-  // A buffer of width x height pixels for the worker to decode the `length` bytes at `encoded` into
-  // (the description's picture): its first row, or null when it cannot be had. Once the worker says
-  // the pixels are in (PictureDecoded), DecodePicture hands the buffer over for those bytes
-  // instead of asking the worker for a copy.
-  std::uint32_t* PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height);
-  // Where the decoder's planes may go instead, as a JPEG's YCbCr at full resolution: three planes
-  // of the buffer's width x height bytes, one after the other; null when they cannot be had.
-  std::uint8_t* PicturePlanes();
-  // Converts the planes into the buffer's pixels as libjpeg converts colours, and lets them go.
-  void PictureFromPlanes();
-  void PictureDecoded() { decoded_ready_ = decoded_.has_value(); }
+  // The description's picture as the worker decodes it, the `length` bytes at `encoded`: memory for
+  // its samples at width x height (picture_samples.h), or null when it cannot be had. Once the
+  // worker has written them (PictureFilled), DecodePicture hands over the pixels they make for
+  // those bytes; until then, it says the picture could not be decoded.
+  std::uint8_t* PictureBuffer(const std::uint8_t* encoded, std::size_t length, int width, int height);
+  void PictureFilled(PictureSamples samples);
 
  private:
   WebClock clock_;
-  std::optional<PixelBuffer> decoded_;
-  std::unique_ptr<std::uint8_t[]> planes_;
-  const std::uint8_t* decoded_from_ = nullptr;
-  std::size_t decoded_length_ = 0;
-  bool decoded_ready_ = false;
+  // The picture the worker was given memory for, or why it could not have it.
+  std::optional<Result<PixelBuffer>> picture_;
+  const std::uint8_t* picture_from_ = nullptr;
+  std::size_t picture_length_ = 0;
+  bool filled_ = false;
 };
 
 }  // namespace twilk

@@ -1,9 +1,10 @@
 // The page's first script: the program starts loading before anything else on the page, told the
-// whole scale its window opens at (the layout rule below picks it for the screen); page.js takes
-// its messages over once it runs. While the worker itself starts, the program's code is compiled
-// here and the picture beside the page (most likely the one the program carries) is fetched and
-// decoded, each handed to the worker as it is ready; where either fails here, the worker does it
-// itself. A browser that lacks what the program needs gets no worker: page.js says so in words.
+// whole scale its window opens at (the layout rule below picks it for the screen; every later
+// scale goes to the worker the same way, through tellScale); page.js takes its messages over once
+// it runs. While the worker itself starts, the program's code is compiled here and the picture
+// beside the page (most likely the one the program carries) is fetched and decoded, each handed to
+// the worker as it is ready; where either fails here, the worker does it itself. A browser that
+// lacks what the program needs gets no worker: page.js says so in words.
 (() => {
   'use strict';
 
@@ -87,10 +88,16 @@
   worker.onmessage = (event) => started.early.push(event);
   // twilk.js itself did not load (or would not run): page.js reports it once it is there.
   worker.onerror = () => { started.failedToLoad = true; };
+  // The whole scale the window is laid out at is told to the worker here alone: the one it opens
+  // at now, by the layout rule, and each other one page.js's layout chooses later.
+  started.scale = null;
+  started.tellScale = (scale) => {
+    if (scale === started.scale) return;
+    started.scale = scale;
+    worker.postMessage({type: 'scale', scale: scale});
+  };
   const viewport = {width: window.innerWidth, height: window.innerHeight};
-  const ratio = window.devicePixelRatio || 1;
-  const opening = screen.fit(viewport, ratio, screen.program);
-  worker.postMessage({type: 'scale', scale: opening.scale});
+  started.tellScale(screen.fit(viewport, window.devicePixelRatio || 1, screen.program).scale);
 
   const giveProgram = (module) => worker.postMessage({type: 'program', module: module});
   if (WebAssembly.compileStreaming) {

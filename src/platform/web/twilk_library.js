@@ -1,6 +1,7 @@
 // The web port's half in JavaScript: what port.cpp calls, running in the page's worker.
-// worker.js sets Module.twilk to what it prepared before the window opens: the decoded picture
-// and the font's family.
+// worker.js sets Module.twilk to what it prepared before the window opens: the decoded picture's
+// size (its pixels are already the program's), the font's family, the scale and the size the page
+// gave the window.
 mergeInto(LibraryManager.library, {
   // The time of day, in whole milliseconds since 1970 UTC: Date.now itself is the import, so a
   // reseed's read is one call from WebAssembly into the browser's cheapest clock, with no function
@@ -15,20 +16,6 @@ mergeInto(LibraryManager.library, {
     let now = Date.now();
     for (let i = 1; i < count; ++i) now = Date.now();
     return now;
-  },
-
-  twilk_js_picture_size: function(bytes, length, width, height) {
-    const picture = Module['twilk'].picture;
-    // Only the bytes the worker decoded: anything else was never given to the browser.
-    if (!picture || !picture.pixels || picture.bytes !== bytes || picture.length !== length) return 0;
-    HEAP32[width >> 2] = picture.width;
-    HEAP32[height >> 2] = picture.height;
-    return 1;
-  },
-
-  // The decoded words as they are; the program clears their top bytes.
-  twilk_js_picture_copy: function(pixels) {
-    HEAPU32.set(Module['twilk'].picture.pixels, pixels >> 2);
   },
 
   $twilkFace: null,
@@ -90,7 +77,7 @@ mergeInto(LibraryManager.library, {
     HEAPU8.set(twilkFace.mask, coverage);
   },
 
-  // What the page said its devicePixelRatio was, before the window opens and after.
+  // The whole scale the page last told the worker of (worker.js), before the window opens and after.
   twilk_js_device_scale: function() {
     return Module['twilk'].deviceScale || 1;
   },

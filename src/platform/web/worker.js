@@ -15,6 +15,9 @@ const kKeys = ['Enter', 'Space', 'Other'];
 let program = null;
 let ended = false;
 const waiting = [];  // inputs that came while the program was still loading
+// The whole scale the page lays the window out at, as it last told (start.js's tellScale): the
+// window opens at it, and each one told once the window is open is a change.
+let deviceScale = 1;
 // What the page prepared while the worker started: the program's code compiled (or null where the
 // worker is to compile it), and the picture beside the page, its bytes and the decoded frame (or
 // null).
@@ -23,10 +26,11 @@ const given = {program: new Promise((resolve) => { early.program = resolve; }),
                picture: new Promise((resolve) => { early.picture = resolve; })};
 
 self.onmessage = (event) => {
-  if (event.data.type === 'program') early.program(event.data.module);
-  else if (event.data.type === 'picture') early.picture(event.data.beside);
-  else if (program) handle(event.data);
-  else waiting.push(event.data);
+  const message = event.data;
+  if (message.type === 'program') early.program(message.module);
+  else if (message.type === 'picture') early.picture(message.beside);
+  else if (program || message.type === 'scale') handle(message);
+  else waiting.push(message);
 };
 
 function handle(message) {
@@ -47,8 +51,8 @@ function handle(message) {
       status = program._twilk_web_size(message.width, message.height);
       break;
     case 'scale':
-      program.twilk.deviceScale = message.scale;
-      status = program._twilk_web_scale(message.scale);
+      deviceScale = message.scale;
+      if (program) status = program._twilk_web_scale(message.scale);
       break;
   }
   if (status !== kGoingOn) end(status);
@@ -57,23 +61,6 @@ function handle(message) {
 function end(status) {
   ended = true;
   postMessage({type: 'ended', status: status});
-}
-
-// The picture as the browser decodes it: its pixels as little-endian words 0x..RRGGBB (the bytes
-// B, G, R and one the program clears), or null if it will not decode. The image decoder hands
-// the frame over in that order at once; where there is none, or it cannot convert, a canvas
-// decodes it instead.
-async function decode(bytes) {
-  try {
-    return await decodeFrame(bytes);
-  } catch (error) {
-    try {
-      return await decodeOnCanvas(bytes);
-    } catch (canvasError) {
-      console.error('The picture did not decode:', error, canvasError);
-      return null;
-    }
-  }
 }
 
 // The image decoder is told the type, which the canvas would sniff: the kinds a description's
@@ -89,36 +76,99 @@ function pictureType(bytes) {
   return found[0];
 }
 
+// The picture crosses into the program one way, whichever decoder decoded it: the program gives
+// memory for it (_twilk_web_picture_buffer, with its width and height), the worker writes its
+// samples there as three planes, one after the other, each width x height bytes in rows, and
+// _twilk_web_picture_filled says they are in and which they are (picture_samples.h). A JPEG's
+// frame from the image decoder gives its YCbCr at full resolution, as libjpeg decodes it before
+// converting colours (BT.601, full range): the program converts those itself, as libjpeg would,
+// and so shows the very pixels the desktop's decoding gives (the frame's own conversion is a unit
+// off here and there). Any other frame, and a canvas, give red, green and blue.
+const kSamples = {rgb: 0, jpegYcc: 1};
+
+// Decodes the program's picture into the program: with the frame the page decoded where it has
+// one, else with the image decoder, else (where there is none, or it fails) on a canvas.
+// `encoded()` gives the picture's bytes, as the program's memory holds them now. Returns its size,
+// or null where it will not decode: the program then says so in its error box.
+async function decodeIntoProgram(module, encoded, frame) {
+  try {
+    if (!frame) frame = await decodeFrame(encoded());
+    return await frameIntoProgram(module, frame);
+  } catch (error) {
+    try {
+      return await canvasIntoProgram(module, encoded());
+    } catch (canvasError) {
+      console.error('The picture did not decode:', error, canvasError);
+      return null;
+    }
+  } finally {
+    if (frame) frame.close();
+  }
+}
+
 async function decodeFrame(bytes) {
   const decoder = new ImageDecoder({data: bytes, type: pictureType(bytes), colorSpaceConversion: 'none'});
   try {
-    const frame = (await decoder.decode()).image;
-    try {
-      const width = frame.displayWidth;
-      const height = frame.displayHeight;
-      const pixels = new Uint32Array(width * height);
-      await frame.copyTo(pixels, {format: 'BGRX', colorSpace: 'srgb', rect: frame.visibleRect});
-      return {width, height, pixels};
-    } finally {
-      frame.close();
-    }
+    return (await decoder.decode()).image;
   } finally {
     decoder.close();
   }
 }
 
-async function decodeOnCanvas(bytes) {
+// Whether a decoded frame is a JPEG's YCbCr at full resolution, as libjpeg decodes it.
+function jpegPlanes(frame) {
+  const space = frame.colorSpace;
+  return frame.format === 'I444' && space && space.fullRange === true &&
+         (space.matrix === 'smpte170m' || space.matrix === 'bt470bg');
+}
+
+async function frameIntoProgram(module, frame) {
+  const {width, height} = frame.visibleRect;
+  const plane = width * height;
+  if (!jpegPlanes(frame)) {
+    const rgbx = new Uint8Array(plane * 4);
+    await frame.copyTo(rgbx, {format: 'RGBX', colorSpace: 'srgb', rect: frame.visibleRect});
+    return rgbIntoProgram(module, rgbx, width, height);
+  }
+  const at = pictureBuffer(module, width, height);
+  await frame.copyTo(module.HEAPU8.subarray(at, at + 3 * plane), {
+    rect: frame.visibleRect,
+    layout: [{offset: 0, stride: width}, {offset: plane, stride: width}, {offset: 2 * plane, stride: width}],
+  });
+  module._twilk_web_picture_filled(kSamples.jpegYcc);
+  return {width, height};
+}
+
+async function canvasIntoProgram(module, bytes) {
   const bitmap = await createImageBitmap(new Blob([bytes]), {colorSpaceConversion: 'none'});
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const context = canvas.getContext('2d', {willReadFrequently: true});
   context.drawImage(bitmap, 0, 0);
   bitmap.close();
-  const pixels = new Uint32Array(context.getImageData(0, 0, canvas.width, canvas.height).data.buffer);
-  for (let i = 0; i < pixels.length; ++i) {
-    const v = pixels[i];  // the bytes R, G, B, A of a little-endian word
-    pixels[i] = ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
+  return rgbIntoProgram(module, context.getImageData(0, 0, canvas.width, canvas.height).data, canvas.width,
+                        canvas.height);
+}
+
+// Pixels as the bytes red, green, blue and one more, taken apart into the program's planes.
+function rgbIntoProgram(module, pixels, width, height) {
+  const plane = width * height;
+  const at = pictureBuffer(module, width, height);
+  const samples = module.HEAPU8.subarray(at, at + 3 * plane);
+  for (let i = 0, from = 0; i < plane; ++i, from += 4) {
+    samples[i] = pixels[from];
+    samples[plane + i] = pixels[from + 1];
+    samples[2 * plane + i] = pixels[from + 2];
   }
-  return {width: canvas.width, height: canvas.height, pixels};
+  module._twilk_web_picture_filled(kSamples.rgb);
+  return {width, height};
+}
+
+// Where the program would have the picture's samples. Where it has no room for them, it says so
+// itself once the form opens.
+function pictureBuffer(module, width, height) {
+  const at = module._twilk_web_picture_buffer(width, height);
+  if (!at) throw new Error('The program has no room for a picture of ' + width + ' x ' + height);
+  return at;
 }
 
 async function loadFont() {
@@ -152,47 +202,6 @@ async function sameBytes(a, b) {
   return true;
 }
 
-// Whether a decoded frame is a JPEG's YCbCr at full resolution, as libjpeg decodes it before
-// converting colours (BT.601, full range): the program converts those itself, as libjpeg would,
-// and so shows the very pixels the desktop's decoding gives (the frame's own conversion to BGRX
-// is a unit off here and there).
-function jpegPlanes(frame) {
-  const space = frame.colorSpace;
-  return frame.format === 'I444' && space && space.fullRange === true &&
-         (space.matrix === 'smpte170m' || space.matrix === 'bt470bg');
-}
-
-// The frame the page decoded, copied straight into the buffer the program's picture will be, or
-// its planes into the program to convert there: {width, height}, or null if it could not be.
-async function copyIntoProgram(module, frame) {
-  try {
-    const width = frame.displayWidth;
-    const height = frame.displayHeight;
-    const at = module._twilk_web_picture_buffer(width, height);
-    if (!at) return null;
-    const planes = jpegPlanes(frame) ? module._twilk_web_picture_planes() : 0;
-    if (planes) {
-      const plane = width * height;
-      await frame.copyTo(module.HEAPU8.subarray(planes, planes + 3 * plane), {
-        rect: frame.visibleRect,
-        layout: [{offset: 0, stride: width}, {offset: plane, stride: width}, {offset: 2 * plane, stride: width}],
-      });
-      module._twilk_web_picture_from_planes();
-    } else {
-      await frame.copyTo(module.HEAPU8.subarray(at, at + width * height * 4),
-                         {format: 'BGRX', colorSpace: 'srgb', rect: frame.visibleRect});
-    }
-    module._twilk_web_picture_decoded();
-    return {width, height};
-  } catch (error) {
-    console.warn('The picture is decoded again:', error);
-    module._twilk_web_picture_buffer(0, 0);  // lets the buffer go
-    return null;
-  } finally {
-    frame.close();
-  }
-}
-
 // The loader's options that instantiate the code the page compiled.
 function instantiating(compiled) {
   return {
@@ -222,13 +231,8 @@ function failed(error) {
   end(1);
 }
 
-// The window opens at the scale the page chose last, and at the size the page gave it; the scales
-// queued before it are then handled in order, as changes, and the sizes are the opening's own.
-function deviceScale() {
-  const scales = waiting.filter((message) => message.type === 'scale');
-  return scales.length ? scales[scales.length - 1].scale : 1;
-}
-
+// The window opens at the size the page gave it last: the sizes queued before it are the
+// opening's own.
 function openingSize() {
   const sizes = waiting.filter((message) => message.type === 'size');
   waiting.splice(0, waiting.length, ...waiting.filter((message) => message.type !== 'size'));
@@ -249,7 +253,7 @@ function nextTurn() {
 async function warmUntil(what, module) {
   let come = false;
   what.then(() => { come = true; }, () => { come = true; });
-  while (!come && module._twilk_web_warm(deviceScale(), 1 << 20)) await nextTurn();
+  while (!come && module._twilk_web_warm(deviceScale, 1 << 20)) await nextTurn();
   return what;
 }
 
@@ -257,23 +261,20 @@ async function start() {
   const fontLoading = loadFont();
   const compiled = await given.program;
   const module = await createTwilk(compiled ? instantiating(compiled) : {});
-  const bytes = module._twilk_web_picture();
+  const at = module._twilk_web_picture();
   const length = module._twilk_web_picture_length();
+  const encoded = () => module.HEAPU8.subarray(at, at + length);
   // The picture beside the page stands for the program's only when the bytes are the same.
   const beside = await warmUntil(given.picture, module);
-  let picture = null;
-  if (beside && await sameBytes(beside.bytes, module.HEAPU8.subarray(bytes, bytes + length))) {
-    picture = await copyIntoProgram(module, beside.frame);
-  } else if (beside) {
-    beside.frame.close();
-  }
-  if (!picture) picture = await decode(module.HEAPU8.slice(bytes, bytes + length));
+  let frame = null;
+  if (beside && await sameBytes(beside.bytes, encoded())) frame = beside.frame;
+  else if (beside) beside.frame.close();
+  const picture = await decodeIntoProgram(module, encoded, frame);
   const fontFamily = await warmUntil(fontLoading, module);
-  module.twilk = {picture: Object.assign({bytes: bytes, length: length}, picture), fontFamily: fontFamily,
-                  deviceScale: deviceScale(), windowSize: openingSize()};
+  module.twilk = {picture: picture, fontFamily: fontFamily, windowSize: openingSize(),
+                  get deviceScale() { return deviceScale; }};
   program = module;
   const status = module._twilk_web_open();
-  module.twilk.picture = null;  // the form has its own copy now
   if (status !== kGoingOn) {
     end(status);
     return;

@@ -219,10 +219,11 @@ class WaylandDriver(RunsByClockReads):
         command = ["wtype", "-P", keysym, "-s", str(int(hold * 1000)), "-p", keysym] if hold else ["wtype", "-k", keysym]
         subprocess.run(command, env=self.sway.env, check=True, timeout=PATIENCE)
 
-    def resize(self, width, height):
+    def resize(self, width, height, wait=True):
         self.sway.swaymsg(f'[app_id="{APP_ID}"]', "resize", "set", "width", f"{width} px", "height", f"{height} px")
-        poll(f"the window at {width} x {height}", lambda: self.sway.window()[2:] == (width, height), 30)
-        self.twilk.wait_idle()
+        if wait:
+            poll(f"the window at {width} x {height}", lambda: self.sway.window()[2:] == (width, height), 30)
+            self.twilk.wait_idle()
 
     def expose(self):
         raise scenarios.Unsupported("the compositor keeps the window's buffer: nothing is uncovered to draw again")

@@ -1,7 +1,8 @@
 // The page's JPEG colours against libjpeg's own: the browser's image decoder hands a JPEG over as
-// the YCbCr planes libjpeg decodes, and the page converts them as libjpeg would. Checked here, on
-// the desktop, where libjpeg can decode the same JPEG both ways.
-#include "platform/web/jpeg_colour.h"
+// the YCbCr planes libjpeg decodes, which cross into the program as the picture's samples, and the
+// program converts them as libjpeg would. Checked here, on the desktop, where libjpeg can decode
+// the same JPEG both ways.
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <jpeglib.h>  // after cstdio, which it needs
 
+#include "platform/web/picture_samples.h"
 #include "support/reference_picture.h"
 #include "twilk/assets.h"
 
@@ -99,11 +101,14 @@ std::vector<std::uint8_t> DecodeRgb(std::span<const std::uint8_t> jpeg) {
   return rgb;
 }
 
-// The planes converted here, against `rgb`, pixel by pixel: how many differ (the first few reported).
+// The planes as the worker hands them over, converted where they lie, against `rgb`, pixel by
+// pixel: how many differ (the first few reported).
 int Differing(const Planes& planes, const std::vector<std::uint8_t>& rgb) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(planes.width) * static_cast<std::size_t>(planes.height));
-  ConvertJpegYcc(planes.samples[0].data(), planes.samples[1].data(), planes.samples[2].data(), planes.width,
-                 planes.width, planes.height, pixels.data(), planes.width);
+  const std::size_t count = static_cast<std::size_t>(planes.width) * static_cast<std::size_t>(planes.height);
+  std::vector<std::uint32_t> pixels(count);
+  auto* samples = reinterpret_cast<std::uint8_t*>(pixels.data());
+  for (int c = 0; c < 3; ++c) std::copy(planes.samples[c].begin(), planes.samples[c].end(), samples + c * count);
+  PixelsFromSamples(pixels.data(), count, PictureSamples::kJpegYcc);
   EXPECT_EQ(rgb.size(), pixels.size() * 3);
   if (rgb.size() != pixels.size() * 3) return -1;
   int differing = 0;
@@ -172,33 +177,6 @@ TEST(JpegColourTest, ConvertsSaturatedAndExtremeColoursAsLibjpegDoes) {
   }
   const std::vector<std::uint8_t> jpeg = Encode(rgb, width, height);
   EXPECT_EQ(Differing(DecodeRaw(jpeg), DecodeRgb(jpeg)), 0);
-}
-
-TEST(JpegColourTest, KeepsToTheRowsItIsGiven) {
-  // The same samples with rows longer than the picture, on both sides: each row's first `width`
-  // are read and written, and nothing past them.
-  constexpr int kWidth = 3;
-  constexpr int kHeight = 2;
-  constexpr int kStride = 5;
-  constexpr int kOutStride = 4;
-  const std::uint8_t packed[3][kWidth * kHeight] = {
-      {0, 128, 255, 76, 29, 150}, {128, 128, 128, 85, 255, 44}, {128, 128, 128, 255, 107, 21}};
-  std::uint8_t padded[3][kStride * kHeight];
-  for (int c = 0; c < 3; ++c) {
-    for (int i = 0; i < kStride * kHeight; ++i) {
-      const int x = i % kStride;
-      padded[c][i] = x < kWidth ? packed[c][(i / kStride) * kWidth + x] : 9;
-    }
-  }
-  std::uint32_t expected[kWidth * kHeight];
-  ConvertJpegYcc(packed[0], packed[1], packed[2], kWidth, kWidth, kHeight, expected, kWidth);
-  std::vector<std::uint32_t> out(kOutStride * kHeight, 0xDEADBEEFu);
-  ConvertJpegYcc(padded[0], padded[1], padded[2], kStride, kWidth, kHeight, out.data(), kOutStride);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kOutStride; ++x) {
-      EXPECT_EQ(out[y * kOutStride + x], x < kWidth ? expected[y * kWidth + x] : 0xDEADBEEFu) << x << "," << y;
-    }
-  }
 }
 
 }  // namespace

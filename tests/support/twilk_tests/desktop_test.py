@@ -168,10 +168,10 @@ class RunsByClockReads:
     def running(self, mark, width):
         return self.twilk.reads() - mark < run_reads(width)
 
-    def runs_since(self, mark, width, expected):
+    def reads_since(self, mark, expected):
         if self.twilk.exit is not None:  # ended: what it read is all it will
-            return (self.twilk.reads() - mark) / run_reads(width)
-        return self.twilk.runs_since(mark, width, expected)
+            return self.twilk.reads() - mark
+        return self.twilk.settle(mark + expected) - mark
 
     def exit_status(self):
         status, _ = self.twilk.wait_exit()
@@ -237,9 +237,10 @@ class DesktopDriver(RunsByClockReads):
         else:
             self.desktop.xdotool("key", keysym)
 
-    def resize(self, width, height):
+    def resize(self, width, height, wait=True):
         self.desktop.size_window(self.twilk.window, width, height)
-        self.twilk.wait_idle()
+        if wait:
+            self.twilk.wait_idle()
 
     def expose(self):
         self.desktop.expose(self.twilk.window)

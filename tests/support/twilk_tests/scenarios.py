@@ -10,10 +10,15 @@ A driver gives:
                                  number it must report, or raises Unsupported
     mark()                       a point in the program's history of runs
     run_started(mark)            waits until a run has started since `mark`
-    runs_since(mark, width, n)   waits for n runs at `width` since `mark`, or for the program to stop
-                                 short of them; returns how many it made, counted exactly
+    reads_since(mark, expected)  waits for `expected` reads of the time-of-day clock since `mark`
+                                 (a run's are known exactly: facts.run_reads), or for the program
+                                 to stop short of them; returns how many it made, counted exactly
     running(mark, width)         whether the first run at `width` since `mark` is still going on
-    click(x, y), double_click(x, y), resize(width, height)
+    click(x, y), double_click(x, y)
+    resize(width, height, wait=True)
+                                 gives the window that size as dragging its frame does, and waits
+                                 until the program has taken it; with wait=False, not even while it
+                                 is busy with a run (the size then waits its turn)
     key(name, hold=0)            presses and releases "Enter" or "Space" with the window focused,
                                  holding it down `hold` seconds (the keyboard's repeats with it)
     expose()                     covers the whole client area and uncovers it again
@@ -25,14 +30,35 @@ A driver gives:
     dismiss_box()                presses its OK; returns the exit status
 """
 
+import itertools
 import time
 
-from twilk_tests.facts import DOUBLE_CLICK_MS, HEIGHT, WIDTH
+from twilk_tests.facts import DOUBLE_CLICK_MS, HEIGHT, WIDTH, run_reads
 from twilk_tests.waiting import check
+
+# The size queued_resize gives the window while its first run goes on.
+QUEUED_SIZE = (200, 150)
 
 
 class Unsupported(Exception):
     """The platform has no such thing (a page is never exposed, nor closed by the program)."""
+
+
+def runs_since(driver, mark, width, expected):
+    """Waits for `expected` runs at `width` since `mark`, or for the program to stop short of them;
+    returns how many runs at `width` its clock reads come to (a fraction where they do not
+    divide)."""
+    return driver.reads_since(mark, expected * run_reads(width)) / run_reads(width)
+
+
+def as_runs(reads, widths):
+    """`reads` clock reads in words: the fewest runs at these widths that make them, else the reads."""
+    for count in range(6):
+        for runs in itertools.combinations_with_replacement(widths, count):
+            if sum(map(run_reads, runs)) == reads:
+                made = [(runs.count(w), w) for w in widths if w in runs]
+                return " and ".join(f"{n} run{'s' * (n > 1)} at {w} px" for n, w in made) or "no run"
+    return f"{reads} clock reads, no whole number of runs at {' or '.join(f'{w} px' for w in widths)}"
 
 
 def click_at_size(driver, size, at):
@@ -53,7 +79,7 @@ def one_run(driver, size, act, what):
         width = size[0]
     mark = driver.mark()
     act(driver)
-    runs = driver.runs_since(mark, width, 1)
+    runs = runs_since(driver, mark, width, 1)
     check(runs == 1, f"{what} made {runs:g} runs at {width} px")
 
 
@@ -67,17 +93,34 @@ def double_click(driver):
     one_run(driver, (200, 150), lambda d: d.double_click(100, 75), "a double-click")
 
 
-def queued_clicks(driver):
-    """Clicks made during a run, further apart than a double-click, each run after it in turn."""
+def clicks_during_a_run(driver, between, widths, what):
+    """A click, and during its run a click, `between(driver)` and a click, the last two further
+    apart than a double-click: runs at `widths` in all."""
     mark = click_at_size(driver, (WIDTH, HEIGHT), (50, 50))
     driver.run_started(mark)
-    # Away from the first click, so that the two cannot pair up as a double-click.
+    # Away from the first click, so that the two cannot pair up as a double-click; inside
+    # QUEUED_SIZE, as the click after it is.
     driver.click(150, 100)
+    between(driver)
     time.sleep(DOUBLE_CLICK_MS / 1000 + 0.15)
     driver.click(150, 100)
     check(driver.running(mark, WIDTH), "the first run was over before the last click: inconclusive")
-    runs = driver.runs_since(mark, WIDTH, 3)
-    check(runs == 3, f"a click and two more during its run made {runs:g} runs")
+    expected = sum(map(run_reads, widths))
+    reads = driver.reads_since(mark, expected)
+    sizes = sorted(set(widths), reverse=True)
+    check(reads == expected, f"{what} made {as_runs(reads, sizes)}, not {as_runs(expected, sizes)}")
+
+
+def queued_clicks(driver):
+    """Clicks made during a run, further apart than a double-click, each run after it in turn."""
+    clicks_during_a_run(driver, lambda d: None, (WIDTH, WIDTH, WIDTH), "a click and two more during its run")
+
+
+def queued_resize(driver):
+    """A size given during a run, between two clicks, waits its turn as they do: the click before it
+    runs at the size before, the click after it at the new size."""
+    clicks_during_a_run(driver, lambda d: d.resize(*QUEUED_SIZE, wait=False), (WIDTH, WIDTH, QUEUED_SIZE[0]),
+                        f"a click, and during its run a click, a resize to {QUEUED_SIZE[0]} px and a click,")
 
 
 def resize(driver):
@@ -88,7 +131,7 @@ def resize(driver):
 def expose(driver):
     """What is uncovered shows the picture again: drawing is not kept."""
     mark = click_at_size(driver, (200, 150), (100, 75))
-    driver.runs_since(mark, 200, 1)
+    runs_since(driver, mark, 200, 1)
     check(not driver.shows_picture(), "the run drew nothing")
     driver.expose()
     check(driver.shows_picture(patient=True), "the uncovered window does not show the picture")
@@ -101,7 +144,7 @@ def keys(driver):
     for name, hold in (("Enter", 0), ("Space", 0), ("Enter", 1.0)):
         mark = driver.mark()
         driver.key(name, hold)
-        runs = driver.runs_since(mark, 200, 1)
+        runs = runs_since(driver, mark, 200, 1)
         check(runs == 1, f"{name}{f' held {hold:g} s' if hold else ''} made {runs:g} runs")
 
 
@@ -115,7 +158,7 @@ def close_during_run(driver):
     check(driver.running(mark, WIDTH), "the run was over before the close request: inconclusive")
     status = driver.exit_status()
     check(status == 0, f"exit status {status}")
-    runs = driver.runs_since(mark, WIDTH, 1)
+    runs = runs_since(driver, mark, WIDTH, 1)
     check(runs == 1, f"a close during a run left {runs:g} runs made")
 
 
@@ -128,7 +171,7 @@ def fatal_error(driver):
     check(status == 1, f"exit status {status} after the box")
 
 
-SCENARIOS = [click, double_click, queued_clicks, resize, keys, expose, close_during_run, fatal_error]
+SCENARIOS = [click, double_click, queued_clicks, queued_resize, resize, keys, expose, close_during_run, fatal_error]
 
 
 def run_all(make_driver, report=print):

@@ -2,6 +2,9 @@
 // benchmark ask of the page's share of the start. Never shipped.
 //   ?decoder=canvas  the page has no image decoder (WebCodecs) either, as in browsers without one:
 //                    the worker is given no picture and decodes the program's own on a canvas
+//   ?decoder=worker  the page has no image decoder, the worker has: the worker is given no picture
+//                    and decodes the program's own with its image decoder, as where the page's
+//                    decoding failed or its picture is not the program's
 //   window.twilkStartMarks  when the page reached its steps of the start (its decoding of the
 //                    picture, its compiling of the program), in milliseconds since 1970 as the
 //                    worker's marks are; page_hooks.js puts them with those
@@ -11,7 +14,7 @@
   function mark(name) {
     if (!(name in marks)) marks[name] = performance.timeOrigin + performance.now();
   }
-  if (new URLSearchParams(location.search).get('decoder') === 'canvas') delete window.ImageDecoder;
+  if (['canvas', 'worker'].includes(new URLSearchParams(location.search).get('decoder'))) delete window.ImageDecoder;
   if (window.ImageDecoder) {
     const decode = ImageDecoder.prototype.decode;
     ImageDecoder.prototype.decode = function(...args) {
