@@ -1,5 +1,6 @@
-# What `cmake --install` puts where: the two programs, and for desktops a menu entry, the icon
-# in the hicolor theme, AppStream metadata, manual pages and the copyright notice.
+# What `cmake --install` puts where: the two programs (and, from src/platform/wayland, the Wayland
+# port's module where cmake/LinuxLayout.cmake says), and for desktops a menu entry, the icon in the
+# hicolor theme, AppStream metadata, manual pages and the copyright notice.
 
 include(GNUInstallDirs)
 

@@ -73,6 +73,13 @@ twilk_version=$(timeout 60 twilk --version) || fail "twilk --version"
 summary=$(timeout 120 twilk-render --size 40x30 --clock 0) || fail "twilk-render --size 40x30 --clock 0"
 [[ $summary == "cycles=14 reseeds=2799987 last_radius=28" ]] || fail "twilk-render printed '$summary'"
 echo "twilk --version: $twilk_version; twilk-render: $summary"
+# A compositor's socket that nothing listens on, and no X display: the installed Wayland port itself
+# says that the compositor does not answer, so the program found its module.
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/wayland-0"
+wayland=$(env -u DISPLAY -u WAYLAND_SOCKET XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=wayland-0 timeout 60 twilk 2>&1) &&
+  fail "twilk started without a compositor or a display"
+[[ $wayland == *"Cannot connect to the Wayland compositor 'wayland-0': Connection refused"* ]] ||
+  fail "twilk on a compositor's socket said: $wayland"
 
 if [[ ${#step[@]} -gt 0 ]]; then
   echo "== ${step[*]}"

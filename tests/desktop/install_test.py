@@ -2,10 +2,12 @@
 """`cmake --install` into a staging folder: what lands where, what the desktop validators say
 about it, and that the staged programs run.
 
-Usage: install_test.py CMAKE BUILD_DIR APP_ID DESKTOP_FILE_VALIDATE APPSTREAMCLI [unittest args]
+Usage: install_test.py CMAKE BUILD_DIR APP_ID MODULE_DIR DESKTOP_FILE_VALIDATE APPSTREAMCLI [unittest args]
 """
 import configparser
 import gzip
+import os
+import socket
 import struct
 import subprocess
 import sys
@@ -14,7 +16,7 @@ import unittest
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-CMAKE = BUILD = APP_ID = DESKTOP_FILE_VALIDATE = APPSTREAMCLI = None
+CMAKE = BUILD = APP_ID = MODULE_DIR = DESKTOP_FILE_VALIDATE = APPSTREAMCLI = None
 VERSION_LINE = "TWILK 1.00"
 
 
@@ -42,6 +44,7 @@ class StagedInstallTest(unittest.TestCase):
         self.assertEqual(self.files, sorted([
             "bin/twilk",
             "bin/twilk-render",
+            f"{MODULE_DIR}/twilk-wayland.so",
             f"share/applications/{APP_ID}.desktop",
             f"share/metainfo/{APP_ID}.metainfo.xml",
             f"share/icons/hicolor/16x16/apps/{APP_ID}.png",
@@ -99,6 +102,17 @@ class StagedInstallTest(unittest.TestCase):
                                         timeout=60)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, VERSION_LINE + "\n", ""))
 
+    def test_staged_twilk_finds_its_wayland_port(self):
+        # A compositor's socket that nothing listens on, and no X display: the Wayland port itself,
+        # loaded from where it was staged, says that the compositor does not answer.
+        with tempfile.TemporaryDirectory() as runtime, socket.socket(socket.AF_UNIX) as compositor:
+            compositor.bind(f"{runtime}/wayland-0")
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_SOCKET")}
+            result = subprocess.run([self.stage / "bin/twilk"], env={**env, "XDG_RUNTIME_DIR": runtime,
+                                    "WAYLAND_DISPLAY": "wayland-0"}, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Cannot connect to the Wayland compositor 'wayland-0': Connection refused", result.stderr)
+
     def test_twilk_refuses_other_arguments_with_one_line_of_usage(self):
         # Without the refusal twilk would open its window and wait: hence the time limit.
         for args in (["--help"], ["-v"], ["--version", "extra"], ["file.txt"]):
@@ -117,6 +131,6 @@ class StagedInstallTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CMAKE, BUILD, APP_ID, DESKTOP_FILE_VALIDATE, APPSTREAMCLI = sys.argv[1:6]
-    del sys.argv[1:6]
+    CMAKE, BUILD, APP_ID, MODULE_DIR, DESKTOP_FILE_VALIDATE, APPSTREAMCLI = sys.argv[1:7]
+    del sys.argv[1:7]
     unittest.main(verbosity=2)

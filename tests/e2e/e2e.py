@@ -13,6 +13,8 @@ replayed at a fixed time of day, what it shows is held to what twilk-render draw
 
 import os
 import re
+import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -422,6 +424,26 @@ class EndToEndTest(SessionTest):
         check(result.returncode == 1, f"exit status {result.returncode} without a display")
         check("Run-time error '57':" in result.stderr and "display" in result.stderr,
               f"stderr without a display: {result.stderr!r}")
+
+    def test_wayland_module_missing(self):
+        """A copy of the program without the Wayland port's module beside it, where a compositor's
+        socket is there: it runs on X11 all the same, and with no display either it says on stderr
+        which module it could not load, with status 1."""
+        with tempfile.TemporaryDirectory(prefix="twilk-") as folder, socket.socket(socket.AF_UNIX) as compositor:
+            alone = os.path.join(folder, "twilk")
+            shutil.copy(self.executable, alone)
+            compositor.bind(os.path.join(folder, "wayland-0"))
+            wayland = {"XDG_RUNTIME_DIR": folder, "WAYLAND_DISPLAY": "wayland-0"}
+            self.twilk = Twilk(self.desktop, alone, wayland)
+            self.twilk.wait_for_window()
+            self.twilk.stop()
+
+            env = {k: v for k, v in self.desktop.env.items() if k != "DISPLAY"}
+            result = subprocess.run([alone], env={**env, **wayland}, capture_output=True, text=True, timeout=PATIENCE)
+        check(result.returncode == 1, f"exit status {result.returncode} without the module and a display")
+        unloaded = re.search(f"Cannot load the Wayland port: {re.escape(folder)}/[^:]*/twilk-wayland.so: ", result.stderr)
+        check("Run-time error '57':" in result.stderr and unloaded and "display" in result.stderr,
+              f"stderr without the module and a display: {result.stderr!r}")
 
     @on_desktop(font_path="built-ins")  # only the fonts built into every X server
     def test_error_box(self):

@@ -1,5 +1,5 @@
 // LinuxResources: what the surface needs on Linux, whichever window system shows it: libjpeg-turbo
-// decodes the picture, fontconfig, HarfBuzz and FreeType give the text face, CLOCK_REALTIME the
+// decodes the picture, fontconfig and FreeType give the text face, CLOCK_REALTIME the
 // time of day. The Linux ports hand these to the forms loop; twilk-render and the benchmarks take
 // them alone through OpenResources() (platform/platform.h).
 #pragma once

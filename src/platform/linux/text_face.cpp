@@ -3,10 +3,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace twilk {
@@ -51,11 +50,6 @@ struct PatternFree {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternFree>;
 
-struct BufferFree {
-  void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
-};
-using BufferPtr = std::unique_ptr<hb_buffer_t, BufferFree>;
-
 // A Unicode character map, in the order of preference SDL_ttf had: UCS-4 first, then the
 // 16-bit Unicode and symbol maps. The face keeps FreeType's own choice when none is there.
 FT_CharMap PreferredCharmap(FT_Face face) {
@@ -71,6 +65,44 @@ FT_CharMap PreferredCharmap(FT_Face face) {
     }
   }
   return nullptr;
+}
+
+// The character of UTF-8 text that starts at `at`, which moves past it. A byte that starts no
+// well-formed sequence is one U+FFFD, as a shaper takes it.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) -> char32_t { return static_cast<unsigned char>(text[i]); };
+  const char32_t lead = byte(at);
+  // The sequence's length, the lead byte's payload and the least character it may carry.
+  std::size_t length = 1;
+  char32_t code = lead;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    least = 0x10000;
+  } else if (lead >= 0x80) {
+    length = 0;
+  }
+  bool well_formed = length > 0 && at + length <= text.size();
+  for (std::size_t i = 1; well_formed && i < length; ++i) {
+    well_formed = (byte(at + i) & 0xC0) == 0x80;
+    code = code << 6 | (byte(at + i) & 0x3F);
+  }
+  well_formed = well_formed && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  if (!well_formed) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += length;
+  return code;
 }
 
 // Aliased: a pixel is inked or not, nothing between.
@@ -157,7 +189,6 @@ FreeTypeTextFace::FreeTypeTextFace(FT_Library library, std::string file)
     : library_(library), file_(std::move(file)) {}
 
 FreeTypeTextFace::~FreeTypeTextFace() {
-  if (shaper_ != nullptr) hb_font_destroy(shaper_);
   if (face_ != nullptr) FT_Done_Face(face_);
   FT_Done_FreeType(library_);
 }
@@ -170,15 +201,6 @@ Status FreeTypeTextFace::SetUp(const FontDescription& font) {
     // Should the face refuse the map, the one FreeType chose on opening serves as well.
     static_cast<void>(FT_Set_Charmap(face_, map));
   }
-  shaper_ = hb_ft_font_create(face_, nullptr);
-  if (shaper_ == nullptr || shaper_ == hb_font_get_empty()) {
-    shaper_ = nullptr;
-    return cannot_open("Cannot create harfbuzz font");
-  }
-  // HarfBuzz takes its advances from FreeType with these flags, so they are the hinted ones the
-  // glyphs are drawn with.
-  hb_ft_font_set_load_flags(shaper_, kLoadFlags);
-
   const int pixels = font.PixelSize();
   if (FT_IS_SCALABLE(face_)) {
     // At FreeType's 72 dots per inch a point is a pixel.
@@ -193,7 +215,6 @@ Status FreeTypeTextFace::SetUp(const FontDescription& font) {
       return cannot_open("Couldn't select size: " + FreeTypeMessage(failed));
     }
   }
-  hb_ft_font_changed(shaper_);
 
   int underline_offset = 0;
   if (FT_IS_SCALABLE(face_)) {
@@ -228,6 +249,7 @@ Result<const FreeTypeTextFace::Glyph*> FreeTypeTextFace::GlyphOf(unsigned index)
   }
   const FT_GlyphSlot slot = face_->glyph;
   Glyph glyph;
+  glyph.advance = static_cast<int>(slot->advance.x);
   // An outline has no bitmap yet: its box is its hinted metrics, rounded outwards.
   glyph.box_left = slot->bitmap_left;
   glyph.box_top = slot->bitmap_top;
@@ -262,33 +284,22 @@ Result<const FreeTypeTextFace::Glyph*> FreeTypeTextFace::GlyphOf(unsigned index)
 }
 
 Result<FreeTypeTextFace::Layout> FreeTypeTextFace::LayOut(std::string_view text) {
-  BufferPtr buffer(hb_buffer_create());
-  if (!hb_buffer_allocation_successful(buffer.get())) return error::OutOfMemory();
-  hb_buffer_set_direction(buffer.get(), HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer.get(), HB_SCRIPT_UNKNOWN);
   // Up to the first NUL, as the C string the text always went out as.
-  const std::string copy(text);
-  hb_buffer_add_utf8(buffer.get(), copy.c_str(), -1, 0, -1);
-  hb_shape(shaper_, buffer.get(), nullptr, 0);
-  if (!hb_buffer_allocation_successful(buffer.get())) return error::OutOfMemory();
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-
+  text = text.substr(0, text.find('\0'));
   Layout layout;
-  layout.glyphs.reserve(count);
+  layout.glyphs.reserve(text.size());
   int x = 0;
-  int y = 0;
   int min_x = 0;
   int max_x = 0;
   int min_y = 0;
   int max_y = height_;
-  for (unsigned i = 0; i < count; ++i) {
-    const auto glyph = GlyphOf(infos[i].codepoint);
+  // Each glyph where the last one's hinted advance left the pen, unkerned, on one baseline.
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned index = FT_Get_Char_Index(face_, NextCodePoint(text, at));
+    const auto glyph = GlyphOf(index);
     if (!glyph.ok()) return glyph.error();
-    const Placed placed{infos[i].codepoint, x + positions[i].x_offset, y + ascent_ * 64 - positions[i].y_offset};
-    x += positions[i].x_advance;
-    y += positions[i].y_advance;
+    const Placed placed{index, x, ascent_ * 64};
+    x += glyph.value()->advance;
     layout.glyphs.push_back(placed);
     const int left = Floor26(placed.x) + glyph.value()->box_left;
     const int top = Floor26(placed.y) - glyph.value()->box_top;

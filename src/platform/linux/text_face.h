@@ -1,8 +1,9 @@
 // FreeTypeTextFace: the text adapter of the Linux ports. fontconfig finds the window's font by
-// family name (with its usual substitution when the family is absent), HarfBuzz places the glyphs
-// and FreeType draws them, aliased, laid out and clipped pixel for pixel as SDL_ttf 2.20 (built
-// with HarfBuzz, as Debian's is) drew them before: a run samples its colours from what the window
-// shows, text included, so any other placement would change every run's colours.
+// family name (with its usual substitution when the family is absent) and FreeType places and
+// draws the glyphs, aliased, laid out and clipped pixel for pixel as SDL_ttf 2.20 drew them before:
+// a run samples its colours from what the window shows, text included, so any other placement
+// would change every run's colours. SDL_ttf shaped with HarfBuzz, which for the window's font
+// placed each glyph at its hinted advance, unkerned; this face does the same without a shaper.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
-typedef struct hb_font_t hb_font_t;
 
 namespace twilk {
 
@@ -47,6 +47,7 @@ class FreeTypeTextFace final : public TextFace {
   // aliased bitmap as drawn (which may reach outside that box; the text's box clips it), one byte
   // a pixel, 0 or 255.
   struct Glyph {
+    int advance = 0;  // 26.6, hinted
     int box_left = 0;
     int box_top = 0;
     int box_width = 0;
@@ -80,7 +81,6 @@ class FreeTypeTextFace final : public TextFace {
 
   FT_Library library_;
   FT_Face face_ = nullptr;
-  hb_font_t* shaper_ = nullptr;
   std::string file_;
   int ascent_ = 0;
   int height_ = 0;

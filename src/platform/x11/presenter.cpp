@@ -130,7 +130,12 @@ bool X11Presenter::FitSharedImage(int width, int height) {
 
 Status X11Presenter::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
   if (pixels.width() <= 0 || pixels.height() <= 0) return {};
-  if (use_shared_memory_) {
+  // The first present shows the window: one put of the whole picture costs less than making a
+  // segment of its size and touching every page of it on both sides, which is done for the
+  // presents that follow, the runs' many small ones.
+  const bool first = !presented_;
+  presented_ = true;
+  if (use_shared_memory_ && !first) {
     WaitForCompletion();
     if (FitSharedImage(pixels.width(), pixels.height())) return PresentShared(pixels, rects);
     use_shared_memory_ = false;

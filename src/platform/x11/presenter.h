@@ -1,6 +1,7 @@
 // X11Presenter: the loop's 0x00RRGGBB buffer shown in the window, through a shared-memory image
 // where the X server shares the machine's memory (MIT-SHM), else through plain XPutImage requests
-// (a remote display, a server without the extension, one that will not attach the segment).
+// (a remote display, a server without the extension, one that will not attach the segment). The
+// first present, which shows the window, is always a plain put.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ class X11Presenter {
   // True when `event` is the server's word that a shared-memory put is done (the event is then
   // the presenter's, read wherever the program waits for events).
   bool TakeCompletion(const XEvent& event);
-  // Whether presents go through shared memory (decided at the first one).
+  // Whether presents after the first go through shared memory (decided at the second).
   bool shares_memory() const { return use_shared_memory_; }
 
  private:
@@ -47,6 +48,7 @@ class X11Presenter {
   XShmSegmentInfo segment_ = {};
   XImage* shared_ = nullptr;
   bool put_pending_ = false;
+  bool presented_ = false;
 };
 
 // A visual of the screen that shows 0x00RRGGBB pixels as they are: TrueColor, 8 bits a channel,

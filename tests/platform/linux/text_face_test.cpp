@@ -112,6 +112,39 @@ TEST_P(GoldenMaskTest, DrawsAndMeasuresTheTextAsSdlTtfDid) {
 
 INSTANTIATE_TEST_SUITE_P(SdlTtfMasks, GoldenMaskTest, testing::ValuesIn(kGoldenMasks));
 
+// Text is UTF-8 up to its first NUL; a byte that starts no well-formed sequence draws as one
+// U+FFFD, as the shaper SDL_ttf used took it.
+TEST(FreeTypeTextFaceTest, TextIsUtf8WithEachMalformedByteOneReplacementCharacter) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string drawn_as;
+  } cases[] = {
+      {"a stray continuation byte", "a\x80z", "a" + replacement + "z"},
+      {"a byte no sequence starts with", "\xFF", replacement},
+      {"an overlong slash", "\xC0\xAF", replacement + replacement},
+      {"a surrogate", "\xED\xA0\x80", replacement + replacement + replacement},
+      {"a sequence cut short by the end", "A\xE2\x82", "A" + replacement + replacement},
+      {"a sequence cut short by ASCII", "\xE2\x82" "A", replacement + replacement + "A"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
+      {"two-byte e acute among ASCII", "caf\xC3\xA9!", "caf\u00E9!"},
+      {"four-byte character", "\xF0\x9F\x98\x80", "\U0001F600"},
+      {"a NUL ends the text", std::string("AB\0CD", 5), "AB"},
+  };
+  FreeTypeTextFace& face = FaceFor(kWindowFont);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto mask = face.Render(c.text);
+    ASSERT_TRUE(mask.ok()) << mask.error().description;
+    const auto expected = face.Render(c.drawn_as);
+    ASSERT_TRUE(expected.ok()) << expected.error().description;
+    EXPECT_EQ(mask.value().width, expected.value().width);
+    EXPECT_EQ(mask.value().advance, expected.value().advance);
+    EXPECT_EQ(mask.value().coverage, expected.value().coverage);
+  }
+}
+
 // A file that is there but holds no font, removed again when the test ends.
 class NotAFont {
  public:

@@ -356,7 +356,8 @@ TEST_F(X11PortTest, APingIsAnsweredToTheRootWindow) {
   XSelectInput(peer_->display, root, NoEventMask);
 }
 
-// How the port presents: through shared memory unless told not to or the server has none.
+// How the port presents: after the first present (a plain put, which shows the window), through
+// shared memory unless told not to or the server has none.
 struct PresentPath {
   const char* name;
   bool server_has_shared_memory;
@@ -390,13 +391,13 @@ TEST_P(X11PresentTest, PresentedRectanglesAreWhatTheServerShows) {
   }
   const Rect all = pixels.Bounds();
   ASSERT_TRUE(port.Present(pixels, std::span<const Rect>(&all, 1)).ok());
-  EXPECT_EQ(port.shares_memory(), path.shares_memory);
   // Then a second drawing, of which only two rectangles (one partly outside) are presented.
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) pixels.At(x, y) = Pattern(x, y, 0x99);
   }
   const Rect presented[] = {{3, 4, 5, 6}, {30, 25, 20, 20}};
   ASSERT_TRUE(port.Present(pixels, presented).ok());
+  EXPECT_EQ(port.shares_memory(), path.shares_memory);
   XSync(port.display(), False);  // the port's requests are done
 
   XImage* shown = XGetImage(peer.display, port.window(), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
