@@ -25,7 +25,7 @@ note_load() { echo "$1: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/load"; ech
 gbench=(--benchmark_out_format=json --benchmark_counters_tabular=false)
 
 echo "bench: starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$results/display" 2>"$results/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$results/display" 2>"$results/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
