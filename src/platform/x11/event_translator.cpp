@@ -78,6 +78,12 @@ void X11EventTranslator::Translate(XEvent& event, std::deque<RawInput>& inputs) 
       return inputs.push_back(CancelInput{});
     case ClientMessage:
       return OnClientMessage(event.xclient, inputs);
+    case DestroyNotify:
+      // Another client destroyed the window (xkill, a script): nothing is left to show, and the
+      // program ends as on a close instead of running on unseen.
+      if (event.xdestroywindow.window != window_) return;
+      destroyed_ = true;
+      return inputs.push_back(CloseInput{});
     default:
       return;
   }

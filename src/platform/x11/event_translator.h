@@ -33,6 +33,8 @@ class X11EventTranslator {
 
   // Appends what `event` means to the loop, if anything, to `inputs`.
   void Translate(XEvent& event, std::deque<RawInput>& inputs);
+  // Whether another client has destroyed the window: nothing more can be drawn in it.
+  bool destroyed() const { return destroyed_; }
 
  private:
   void OnClientMessage(XClientMessageEvent& message, std::deque<RawInput>& inputs);
@@ -47,6 +49,7 @@ class X11EventTranslator {
   Atom net_wm_state_;
   Atom net_wm_state_hidden_;
   SizeInput size_;  // as of the event being translated
+  bool destroyed_ = false;
   bool minimised_ = false;
   bool unmapped_ = false;
   bool hidden_ = false;

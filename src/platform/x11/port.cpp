@@ -15,7 +15,7 @@ X11Port::X11Port(X11PortOptions options) : options_(std::move(options)) {}
 X11Port::~X11Port() {
   presenter_.reset();
   if (display_ == nullptr) return;
-  if (parts_.window != 0) XDestroyWindow(display_, parts_.window);
+  if (parts_.window != 0 && !(events_ && events_->destroyed())) XDestroyWindow(display_, parts_.window);
   if (parts_.colormap != 0) XFreeColormap(display_, parts_.colormap);
   XCloseDisplay(display_);
 }
@@ -75,6 +75,8 @@ Result<RawInput> X11Port::NextInput() {
 
 Status X11Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
   assert(presenter_);
+  // A window destroyed by another client: the run goes on to its end unseen, as after a close.
+  if (events_ && events_->destroyed()) return {};
   if (!shown_) {
     // Hidden until now, so that it appears with its picture in it; the map's expose repaints what
     // the window manager had not yet shown.
@@ -85,7 +87,8 @@ Status X11Port::Present(const PixelBuffer& pixels, std::span<const Rect> rects) 
 }
 
 void X11Port::ShowFatal(std::string_view title, std::string_view message, std::span<const IconImage> icon) {
-  const X11MessageBox box{title, message, kWindowClass, parts_.window, icon};
+  const X11MessageBox box{title, message, kWindowClass,
+                          events_ && events_->destroyed() ? 0 : parts_.window, icon};
   if (ShowX11MessageBox(box) == X11BoxOutcome::Dismissed) return;
   std::fprintf(stderr, "twilk: cannot show the error message box: no X display opens\n");
 }

@@ -197,6 +197,7 @@ EventMaker Structure(int type) {
     event.xany = {type, 0, False, nullptr, window};
     if (type == UnmapNotify) event.xunmap.event = window;
     if (type == MapNotify) event.xmap.event = window;
+    if (type == DestroyNotify) event.xdestroywindow.window = window;
     return event;
   };
 }
@@ -324,6 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"PointerTakenByAnotherGrab", {Leave(NotifyGrab)}, {"cancel"}},
         EventCase{"PointerLeavingOrGivenBack", {Leave(NotifyNormal), Leave(NotifyUngrab)}, {}},
         EventCase{"CloseAsked", {Protocol("WM_DELETE_WINDOW")}, {"close"}},
+        EventCase{"DestroyedByAnotherClient", {Structure(DestroyNotify)}, {"close"}},
         EventCase{"PingIsNoInput", {Protocol("_NET_WM_PING")}, {}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
