@@ -383,6 +383,21 @@ class EndToEndTest(SessionTest):
                    != drawn.rgb[y * WIDTH * 3 + span.start * 3:y * WIDTH * 3 + span.stop * 3]]
         check(not changed, f"pixels changed outside the uncovered part, on rows {changed[:10]}")
 
+    def test_destroyed(self):
+        """A window destroyed by another client (xdotool windowclose, as xkill or a script would)
+        ends the program with status 0, idle or in the middle of a run, as a close does."""
+        for during_run in (False, True):
+            twilk = self.start()
+            twilk.wait_idle()
+            if during_run:
+                before = twilk.reads()
+                twilk.click(WIDTH // 2, HEIGHT // 2)
+                twilk.wait_reads(before + cycle_reads(run_cycles(WIDTH) // 4))
+            self.desktop.xdotool("windowclose", twilk.window)
+            status, _ = twilk.wait_exit(60)
+            where = "during a run" if during_run else "while idle"
+            check(status == 0, f"destroyed {where}, the program ended with {status}: {twilk.stderr()}")
+
     def test_enlarge(self):
         """Enlarging shows yellow beyond the picture; the next run sees the new size."""
         twilk = self.start()

@@ -9,11 +9,31 @@
 #include "platform/x11/window_class.h"
 
 namespace twilk {
+namespace {
+
+// The program's window, whose destruction by another client fails the requests made for it until
+// the port hears of it; those errors are expected, every other goes where it went before.
+Window g_window = 0;
+XErrorHandler g_previous_handler = nullptr;
+
+int ForgiveTheDestroyedWindow(Display* display, XErrorEvent* error) {
+  if (g_window != 0 && error->resourceid == g_window &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    return 0;
+  }
+  return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
+}
+
+}  // namespace
 
 X11Port::X11Port(X11PortOptions options) : options_(std::move(options)) {}
 
 X11Port::~X11Port() {
   presenter_.reset();
+  if (g_window != 0 && g_window == parts_.window) {
+    XSetErrorHandler(g_previous_handler);
+    g_window = 0;
+  }
   if (display_ == nullptr) return;
   if (parts_.window != 0 && !(events_ && events_->destroyed())) XDestroyWindow(display_, parts_.window);
   if (parts_.colormap != 0) XFreeColormap(display_, parts_.colormap);
@@ -51,6 +71,8 @@ Result<OpenedWindow> X11Port::OpenWindow(const FormDescription& description, int
   presenter_ = std::make_unique<X11Presenter>(display_, parts_.window, parts_.visual, parts_.depth,
                                               options_.shared_memory);
   events_.emplace(display_, parts_.window, parts_.size);
+  g_window = parts_.window;
+  g_previous_handler = XSetErrorHandler(ForgiveTheDestroyedWindow);
   OpenedWindow opened;
   opened.width = parts_.size.width;
   opened.height = parts_.size.height;
@@ -67,6 +89,7 @@ Result<RawInput> X11Port::NextInput() {
     XNextEvent(display_, &event);
     if (presenter_->TakeCompletion(event)) continue;
     events_->Translate(event, pending_);
+    if (events_->destroyed()) presenter_->WindowDestroyed();
   }
   RawInput next = std::move(pending_.front());
   pending_.pop_front();

@@ -32,8 +32,11 @@ bool BitsPerPixelIs32(Display* display, int depth) {
   return found;
 }
 
+// The completion of the last put, or the window's destruction by another client, after which
+// the put failed and no completion comes.
 Bool IsCompletionFor(Display*, XEvent* event, XPointer presenter) {
-  return reinterpret_cast<X11Presenter*>(presenter)->TakeCompletion(*event) ? True : False;
+  auto* self = reinterpret_cast<X11Presenter*>(presenter);
+  return self->TakeCompletion(*event) || self->IsDestroyed(*event) ? True : False;
 }
 
 }  // namespace
@@ -70,11 +73,20 @@ bool X11Presenter::TakeCompletion(const XEvent& event) {
   return true;
 }
 
+bool X11Presenter::IsDestroyed(const XEvent& event) const {
+  return event.type == DestroyNotify && event.xdestroywindow.window == window_;
+}
+
 void X11Presenter::WaitForCompletion() {
   if (!put_pending_) return;
-  // Only the completion is taken; every other event stays queued, in order, for the loop.
+  // Only the completion is taken; every other event stays queued, in order, for the loop. The
+  // window's destruction goes back for the loop to hear of too.
   XEvent event;
   XIfEvent(display_, &event, IsCompletionFor, reinterpret_cast<XPointer>(this));
+  if (IsDestroyed(event)) {
+    WindowDestroyed();
+    XPutBackEvent(display_, &event);
+  }
 }
 
 void X11Presenter::ReleaseSharedImage() {
@@ -129,7 +141,7 @@ bool X11Presenter::FitSharedImage(int width, int height) {
 }
 
 Status X11Presenter::Present(const PixelBuffer& pixels, std::span<const Rect> rects) {
-  if (pixels.width() <= 0 || pixels.height() <= 0) return {};
+  if (pixels.width() <= 0 || pixels.height() <= 0 || lost_) return {};
   // The first present shows the window: one put of the whole picture costs less than making a
   // segment of its size and touching every page of it on both sides, which is done for the
   // presents that follow, the runs' many small ones.

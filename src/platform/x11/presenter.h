@@ -26,6 +26,13 @@ class X11Presenter {
   // True when `event` is the server's word that a shared-memory put is done (the event is then
   // the presenter's, read wherever the program waits for events).
   bool TakeCompletion(const XEvent& event);
+  // Whether `event` says another client destroyed the window.
+  bool IsDestroyed(const XEvent& event) const;
+  // The window is gone (the port heard so first): no put is waited for or made any more.
+  void WindowDestroyed() {
+    lost_ = true;
+    put_pending_ = false;
+  }
   // Whether presents after the first go through shared memory (decided at the second).
   bool shares_memory() const { return use_shared_memory_; }
 
@@ -48,6 +55,7 @@ class X11Presenter {
   XShmSegmentInfo segment_ = {};
   XImage* shared_ = nullptr;
   bool put_pending_ = false;
+  bool lost_ = false;  // the window was destroyed under a put: nothing more is put
   bool presented_ = false;
 };
 
