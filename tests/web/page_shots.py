@@ -29,8 +29,7 @@ def settled(driver):
         placement = s['placement']
         if s['presents'] == 0 or placement is None:
             return False
-        device = {'width': placement['client']['width'] * placement['scale'],
-                  'height': placement['client']['height'] * placement['scale']}
+        device = placement['device']
         return s['size'] == device and driver.execute_script(
             "const c = document.getElementById('client'); return c.width === arguments[0] && c.height === arguments[1]",
             device['width'], device['height'])
