@@ -680,8 +680,8 @@ class ScreensTest(unittest.TestCase):
         and every run's centre) in view, the texts' lines at least 8 CSS pixels tall where both can
         be had, the heading in the title bar, the hint and credits in view or one tap away, and each
         pixel a whole block of device pixels, exactly. Nothing on the page moves once it is shown:
-        it is laid out before. A phone turned is a resize; a tap there runs at the width the page
-        chose."""
+        it is laid out before, and the window opens at the size laid out. A phone turned is a
+        resize; a tap there runs at the width the page chose."""
         for width, height, ratio, mobile in SCREENS:
             with self.subTest(screen='%dx%d at %s' % (width, height, ratio)):
                 driver = self.browser()
@@ -689,6 +689,11 @@ class ScreensTest(unittest.TestCase):
                 self.load(driver)
                 self.assertScreenLaidOut(driver, width, height, ratio)
                 self.assertEqual(layout_shifts(driver), [], 'what moved once the page was shown')
+                # The window opened at that size: the first frame is the laid-out one, not the
+                # described window's cut down after it.
+                current = browser.state(driver)
+                self.assertEqual((current['opened']['width'], current['opened']['height']),
+                                 (current['placement']['device']['width'], current['placement']['device']['height']))
                 if (width, height) == (390, 844):
                     self.assertTapRunsAtTheClientWidth(driver, width, height)
                     emulate(driver, height, width, ratio, mobile)
