@@ -62,10 +62,10 @@ def shoot(server, folder, number, screen):
         save_screenshot(driver, os.path.join(folder, name + '-after.png'))
     finally:
         driver.quit()
-    client = opened['placement']['client']
-    print('%s: client area %dx%d at scale %d; the run at %dx%d, %.1f s' % (
-        name, client['width'], client['height'], opened['placement']['scale'], run['width'], run['height'],
-        run['milliseconds'] / 1000))
+    client, device = opened['placement']['client'], opened['placement']['device']
+    print('%s: client area %dx%d at scale %d (%dx%d device pixels); the run at %dx%d, %.1f s' % (
+        name, client['width'], client['height'], opened['placement']['scale'], device['width'], device['height'],
+        run['width'], run['height'], run['milliseconds'] / 1000))
 
 
 def main():
