@@ -40,7 +40,8 @@ PAGE_PER_LEAST_PAGE = 1.5
 CODE_KB = 300
 
 # The steps of a start as the test build's hooks mark them (and what each resource's fetch ended).
-STEPS = {'workerCreated': 'the worker created', 'scriptRun': 'twilk.js run', 'programAskedFor': 'the program asked for',
+STEPS = {'startRun': 'start.js run (the page laid out, the worker asked for)', 'pageRun': 'page.js run',
+         'workerCreated': 'the worker created', 'scriptRun': 'twilk.js run', 'programAskedFor': 'the program asked for',
          'programReady': 'the program compiled and ready', 'pageCompiled': 'the program compiled by the page', 'fontLoaded': 'the font loaded',
          'decodeStart': 'decoding the picture begun', 'decoded': 'the picture decoded', 'openStart': 'the form opening',
          'firstPresentPosted': 'the first present posted', 'firstFrame': 'the first frame drawn on the page',

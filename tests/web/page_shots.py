@@ -29,8 +29,7 @@ def settled(driver):
         placement = s['placement']
         if s['presents'] == 0 or placement is None:
             return False
-        device = {'width': placement['client']['width'] * placement['scale'],
-                  'height': placement['client']['height'] * placement['scale']}
+        device = placement['device']
         return s['size'] == device and driver.execute_script(
             "const c = document.getElementById('client'); return c.width === arguments[0] && c.height === arguments[1]",
             device['width'], device['height'])
@@ -63,10 +62,10 @@ def shoot(server, folder, number, screen):
         save_screenshot(driver, os.path.join(folder, name + '-after.png'))
     finally:
         driver.quit()
-    client = opened['placement']['client']
-    print('%s: client area %dx%d at scale %d; the run at %dx%d, %.1f s' % (
-        name, client['width'], client['height'], opened['placement']['scale'], run['width'], run['height'],
-        run['milliseconds'] / 1000))
+    client, device = opened['placement']['client'], opened['placement']['device']
+    print('%s: client area %dx%d at scale %d (%dx%d device pixels); the run at %dx%d, %.1f s' % (
+        name, client['width'], client['height'], opened['placement']['scale'], device['width'], device['height'],
+        run['width'], run['height'], run['milliseconds'] / 1000))
 
 
 def main():

@@ -211,6 +211,52 @@ class PageTest(unittest.TestCase):
         skipped = scenarios.run_all(lambda: PageDriver(self))
         check(skipped == ['expose', 'close_during_run'], 'scenarios skipped in the page: %s' % skipped)
 
+    def test_layout_rule(self):
+        """The layout rule (start.js's twilkScreen.place) on screens and zooms of every kind, with the
+        described window and one dragged small: the client area on the browser's exact points and a
+        whole number of steps between them each way (exact_step), so that an emulated screen shows
+        the canvas unresampled; its pixels whole blocks of the scale with a strip short of a block;
+        the window inside the viewport, never past the size it wants, and short of it, or of the
+        viewport's edge, by less than a block and two steps; at the ratio's whole scale where the
+        viewport holds it whole. Ratios as the browser keeps them: its zooms of 67, 90 and 110 % are
+        32-bit floats."""
+        self.open()
+        ratios = [1, 0.6666666865348816, 0.8999999761581421, 1.100000023841858, 1.25, 1.5, 1.75, 2, 2.25, 2.5,
+                  2.625, 2.75, 3, 3.5, 4]
+        viewports = [(1920, 1080), (1366, 657), (1536, 730), (412, 915), (844, 340), (390, 844), (320, 240)]
+        wants = [(WIDTH, HEIGHT), SMALL]
+        cases = [(v, r, w) for v in viewports for r in ratios for w in wants]
+        placed = self.driver.execute_script("""
+            return arguments[0].map(([[width, height], ratio, [w, h]]) =>
+                window.twilkScreen.place({width, height}, ratio, {width: w, height: h}));""", cases)
+        for (viewport, ratio, wanted), p in zip(cases, placed):
+            with self.subTest(viewport=viewport, ratio=ratio, wanted=wanted):
+                step = exact_step(ratio)
+                scale, client, at = p['fit']['scale'], p['client'], p['at']
+                self.assertIsNotNone(step)
+                for length in (client['width'], client['height'], at['x'], at['y']):
+                    self.assertEqual(length % step, 0, 'off the exact points')
+                    self.assertAlmostEqual(length / ratio, round(length / ratio), delta=1e-3)
+                self.assertEqual((p['fit']['width'], p['fit']['height']),
+                                 (client['width'] // scale, client['height'] // scale))
+                border, title, room = p['border'], p['title'], p['room']
+                # A window the viewport holds whole is at the ratio's whole scale.
+                nearest = whole_scale(ratio)
+                if room['width'] >= wanted[0] * nearest + 2 * border + 2 * step and \
+                        room['height'] >= wanted[1] * nearest + 2 * border + title + 2 * step:
+                    self.assertEqual(scale, nearest)
+                self.assertGreaterEqual(at['x'] - border, 0)
+                self.assertGreaterEqual(at['y'] - border - title, 0)
+                for axis, length, start, described in (('width', client['width'], at['x'], wanted[0]),
+                                                       ('height', client['height'], at['y'], wanted[1])):
+                    self.assertGreaterEqual(p['fit'][axis], 1)
+                    self.assertLessEqual(p['fit'][axis], described)
+                    end = start + length + border
+                    self.assertLessEqual(end, room[axis], 'past the viewport')
+                    short_of_wanted = described * scale - length
+                    short_of_room = room[axis] - end
+                    self.assertLess(min(short_of_wanted, short_of_room), scale + 2 * step, 'smaller than it need be')
+
     def test_window(self):
         started = self.open()
         self.assertEqual(self.driver.title, TITLE)
@@ -485,6 +531,36 @@ def js_round(value):
     return math.floor(value + 0.5)
 
 
+def exact_step(ratio):
+    """The device pixels between the points where a screen Chromium emulates shows a canvas exactly,
+    neither resampled nor blended: a whole number of CSS pixels that is a whole number of device
+    pixels. The ratio as a fraction p/q in lowest terms gives p (21 at 2.625); the browser keeps
+    the ratio as a 32-bit float (1.1 as 1.100000023841858), which stands for the fraction within a
+    millionth of a device pixel. None for a ratio that is no fraction with small terms."""
+    for css in range(1, 65):
+        if abs(css * ratio - round(css * ratio)) < 1e-6:
+            return round(css * ratio)
+    return None
+
+
+def laid_out(device, scale, ratio):
+    """The device length of a client area that wants `device` device pixels (whole blocks of
+    `scale`), as the page lays it out: cut to whole steps (exact_step) where a block is left."""
+    step = exact_step(ratio) or 1
+    cut = device // step * step
+    return cut if cut >= scale else device
+
+
+def layout_shifts(driver):
+    """What the browser saw move on the page since it was first shown (the Layout Instability API:
+    each shift's score and what moved), whatever the input before it."""
+    return driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const seen = [];
+        new PerformanceObserver((list) => seen.push(...list.getEntries())).observe({type: 'layout-shift', buffered: true});
+        setTimeout(() => done(seen.map((e) => [e.value, e.sources.map((s) => s.node ? s.node.id || s.node.nodeName : '?')])), 500);""")
+
+
 def canvas_box(driver):
     """The canvas on the screen, in device pixels: left, top, width, height."""
     return driver.execute_script("""
@@ -514,12 +590,13 @@ class ScreensTest(unittest.TestCase):
         return browser.wait_for(driver, lambda s: s['presents'] > 0 and s['size'] is not None)
 
     def settled(self, driver, device_width, device_height):
-        """Waits until the program has presented a client area of this device size."""
+        """Waits until the program has presented a client area of this device size (its whole blocks
+        and the strip past them)."""
         return browser.wait_for(driver, lambda s: s['size'] == {'width': device_width, 'height': device_height}
                                 and driver.execute_script(
                                     "const c = document.getElementById('client');"
                                     "return c.width === arguments[0] && c.height === arguments[1]",
-                                    device_width - device_width % self.scale, device_height - device_height % self.scale))
+                                    device_width, device_height))
 
     def assertShownOneToOne(self, driver, name):
         """Each program pixel is a whole s x s block of device pixels: the canvas's backing store is
@@ -530,42 +607,40 @@ class ScreensTest(unittest.TestCase):
                  if len({shown.pixel(x + i, y + j) for i in range(s) for j in range(s)}) > 1]
         self.assertEqual(split[:5], [], 'pixels split across blocks')
         screen = screenshot(driver, name)
-        exact = driver.execute_script("""
+        ratio = driver.execute_script('return devicePixelRatio')
+        self.assertIsNotNone(exact_step(ratio), 'a ratio with no exact points: %r' % ratio)
+        # Chromium's emulation of a screen lays the page out in CSS pixels and scales what it drew by
+        # the ratio: a canvas is shown one device pixel per buffer pixel only where its place and
+        # size are whole CSS pixels that are whole device pixels. Elsewhere it comes out resampled,
+        # a device column or row dropped or doubled, or its edge blended with what lies beside.
+        css = driver.execute_script("""
             const r = document.getElementById('client').getBoundingClientRect();
-            return [r.left, r.top, r.width, r.height].map((v) => v * devicePixelRatio);""")
-        self.assertEqual([round(v, 1) for v in exact], [float(round(v)) for v in exact], 'the canvas is off whole device pixels')
+            return [r.left, r.top, r.width, r.height];""")
+        self.assertEqual(css, [round(v) for v in css], 'the canvas is off whole CSS pixels')
+        device = [v * ratio for v in css]
+        self.assertEqual([round(v, 3) for v in device], [float(round(v)) for v in device],
+                         'the canvas is off whole device pixels')
         left, top, width, height = canvas_box(driver)
         self.assertEqual((width, height), (shown.width, shown.height))
-        # Chromium's emulation of a screen lays the page out in CSS pixels and scales what it drew by
-        # the ratio, the canvas drawn over a whole number of CSS pixels: one whose device size is not
-        # a whole number of them (2032 device pixels at 3, drawn over 2031) comes out resampled,
-        # with a device column or row dropped or doubled, and may leave its far edge uncovered. A
-        # plain page with nothing but such a canvas shows the same, and the same canvas where the
-        # scale factor is the browser's own (--force-device-scale-factor) does not. There each
-        # device pixel short of that edge must still be one of the buffer's pixels within a device
-        # pixel of its own, never a blend; elsewhere, exactly its own.
-        ratio = driver.execute_script('return devicePixelRatio')
-        exact_size = all(abs(v / ratio - round(v / ratio)) < 1e-6 for v in (shown.width, shown.height))
-        edge = 0 if exact_size else math.ceil(ratio / 2)
-
-        def near(x, y):
-            if exact_size:
-                return {shown.pixel(x, y)}
-            return {shown.pixel(i, j) for i in range(max(0, x - 1), min(shown.width, x + 2))
-                    for j in range(max(0, y - 1), min(shown.height, y + 2))}
         # The frame's resize grip is drawn over the lower right corner.
         grip = 0 if driver.execute_script('return window.twilk.maximised') else 20 * s
-        off = [(x, y) for y in range(0, shown.height - edge, 3) for x in range(0, shown.width - edge, 3)
+        off = [(x, y) for y in range(0, shown.height, 3) for x in range(0, shown.width, 3)
                if (x < shown.width - grip or y < shown.height - grip)
-               and screen.pixel(left + x, top + y) not in near(x, y)]
+               and screen.pixel(left + x, top + y) != shown.pixel(x, y)]
         self.assertEqual(off[:5], [], 'device pixels that are not the buffer\'s')
+        # The first and last columns and rows, where resampling or a blend with the chrome shows first.
+        edges = [(x, y) for x in (0, shown.width - 1) for y in range(0, shown.height - grip, 2)] + \
+                [(x, y) for y in (0, shown.height - 1) for x in range(0, shown.width - grip, 2)]
+        self.assertEqual([(x, y) for x, y in edges if screen.pixel(left + x, top + y) != shown.pixel(x, y)][:5], [],
+                         'edge pixels that are not the buffer\'s')
 
     def test_whole_device_pixels(self):
         """At every devicePixelRatio each pixel is a whole block of device pixels, the nearest whole
-        number of them (one at 1.25, not a smeared 1.25), starting on a device pixel, and the window
-        opens at 1016 x 741 pixels. When the ratio changes under an open page (a zoom, another
-        screen) the window keeps its size in pixels, at the new ratio's whole scale, and a click in
-        a frame made small runs at its width in pixels, counted exactly."""
+        number of them (one at 1.25, not a smeared 1.25), starting on a device pixel, each device
+        pixel exactly the buffer's, and the window opens at 1016 x 741 pixels, less the device pixels
+        short of a whole step (laid_out: 1015 wide at 1.25). When the ratio changes under an open
+        page (a zoom, another screen) the window keeps its size in pixels, at the new ratio's whole
+        scale, and a click in a frame made small runs at its width in pixels, counted exactly."""
         cases = [(ratio, None) for ratio in RATIOS] + [(1, 2), (2, 1.25), (1.25, 1.75), (3, 1.1)]
         # A screen that holds the whole window at every ratio's whole scale (1355 CSS pixels wide at
         # 1.5, whose scale is 2).
@@ -582,14 +657,15 @@ class ScreensTest(unittest.TestCase):
                     # only when something asks for one.
                     screenshot(driver)
                 self.scale = whole_scale(ratio)
-                self.settled(driver, WIDTH * self.scale, HEIGHT * self.scale)
+                self.settled(driver, laid_out(WIDTH * self.scale, self.scale, ratio),
+                             laid_out(HEIGHT * self.scale, self.scale, ratio))
                 self.assertShownOneToOne(driver, None if changed else 'web-r%s' % str(ratio).replace('.', ''))
                 if not changed:
                     continue
                 # Pointer positions are mapped too.
                 browser.set_frame_size(driver, *SMALL)
-                device = (js_round(SMALL[0] * ratio), js_round(SMALL[1] * ratio))
-                self.settled(driver, device[0] - device[0] % self.scale, device[1] - device[1] % self.scale)
+                device = [laid_out(js_round(v * ratio) // self.scale * self.scale, self.scale, ratio) for v in SMALL]
+                self.settled(driver, *device)
                 ActionChains(driver).move_to_element(driver.find_element(By.ID, 'client')).click().perform()
                 done = browser.wait_for(driver, lambda s: browser.ended_runs(s), 300)
                 run = browser.ended_runs(done)[0]
@@ -603,14 +679,21 @@ class ScreensTest(unittest.TestCase):
         edge, as a window manager constrains it), nothing to scroll, the photograph's middle (the sun,
         and every run's centre) in view, the texts' lines at least 8 CSS pixels tall where both can
         be had, the heading in the title bar, the hint and credits in view or one tap away, and each
-        pixel a whole block of device pixels. A phone turned is a resize; a tap there runs at the
-        width the page chose."""
+        pixel a whole block of device pixels, exactly. Nothing on the page moves once it is shown:
+        it is laid out before, and the window opens at the size laid out. A phone turned is a
+        resize; a tap there runs at the width the page chose."""
         for width, height, ratio, mobile in SCREENS:
             with self.subTest(screen='%dx%d at %s' % (width, height, ratio)):
                 driver = self.browser()
                 emulate(driver, width, height, ratio, mobile)
                 self.load(driver)
                 self.assertScreenLaidOut(driver, width, height, ratio)
+                self.assertEqual(layout_shifts(driver), [], 'what moved once the page was shown')
+                # The window opened at that size: the first frame is the laid-out one, not the
+                # described window's cut down after it.
+                current = browser.state(driver)
+                self.assertEqual((current['opened']['width'], current['opened']['height']),
+                                 (current['placement']['device']['width'], current['placement']['device']['height']))
                 if (width, height) == (390, 844):
                     self.assertTapRunsAtTheClientWidth(driver, width, height)
                     emulate(driver, height, width, ratio, mobile)
@@ -622,7 +705,10 @@ class ScreensTest(unittest.TestCase):
         current = browser.wait_for(driver, lambda s: s['placement'] is not None)
         self.scale = current['placement']['scale']
         client = current['placement']['client']
-        device = (client['width'] * self.scale, client['height'] * self.scale)
+        device = (current['placement']['device']['width'], current['placement']['device']['height'])
+        # The client area's device pixels: its pixels' blocks, and a strip past them short of a block.
+        for pixels, length in zip((client['width'], client['height']), device):
+            self.assertEqual(length // self.scale, pixels)
         self.settled(driver, *device)
         page = driver.execute_script("""
             const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
@@ -640,15 +726,17 @@ class ScreensTest(unittest.TestCase):
         self.assertEqual(page['scroll'], [width, height], 'the page scrolls')
         self.assertTrue(inside(page['window']), 'the window %s is larger than the viewport' % page['window'])
         self.assertEqual(page['heading'], TITLE)
-        # Never larger than described; smaller only where the viewport's edge stops it.
+        # Never larger than described; smaller only by what a whole step takes, or where the viewport's
+        # edge stops it.
         for axis, described in ((0, WIDTH), (1, HEIGHT)):
             self.assertLessEqual(client[('width', 'height')[axis]], described)
-            if client[('width', 'height')[axis]] < described:
-                # Short of it by less than a block, and the device pixels the client area may be
-                # moved by to land on a whole CSS pixel that is a whole device pixel.
+            if device[axis] < laid_out(described * self.scale, self.scale, ratio):
+                # Short of it by less than a block, and less than a step twice: the client area may
+                # be moved by nearly one to land on a whole CSS pixel that is a whole device pixel,
+                # and cut by nearly one to a whole number of them.
                 room = (width, height)[axis] - page['window'][axis + 2]
-                exact = next(n * ratio for n in range(1, 65) if abs(n * ratio - round(n * ratio)) < 1e-9)
-                self.assertLess(room * ratio, self.scale + exact + 0.05, 'the window stops short of the viewport')
+                self.assertLess(room * ratio, self.scale + 2 * exact_step(ratio) + 0.05,
+                                'the window stops short of the viewport')
         self.assertGreater(client['width'], PICTURE_SIZE[0] // 2, "the photograph's middle is out of view")
         self.assertGreater(client['height'], PICTURE_SIZE[1] // 2, "the photograph's middle is out of view")
         # Every listed screen can have both the middle and legible texts.

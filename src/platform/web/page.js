@@ -11,12 +11,9 @@
 
 (() => {
   const root = document.documentElement;
-  const win = document.getElementById('window');
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('client');
   const about = document.getElementById('about');
-  const titlebar = win.querySelector('.titlebar');
-  const edge = win.querySelector('.edge');
   const aboutButton = document.getElementById('about-button');
   const rule = window.twilkScreen;
   const started = window.twilkWorker;
@@ -45,7 +42,7 @@
     frame.classList.add('gone');
     root.classList.remove('tucked');
     about.classList.remove('open');
-    root.classList.add('ended');
+    root.classList.add('ended', 'laid-out');
     const notice = document.getElementById('ended');
     document.getElementById('ended-message').textContent = text;
     notice.hidden = false;
@@ -69,9 +66,6 @@
   // come at most once a frame, each upload a small one, where a canvas kept in memory is copied
   // whole to the compositor at every frame it changes, competing with the worker's run.
   const context = canvas.getContext('2d', {alpha: false});
-  // Made ready for drawing now, while the program loads, rather than by its first frame: the
-  // canvas is hidden until then, and that frame covers all of it.
-  context.fillRect(0, 0, canvas.width, canvas.height);
 
   let ratio = window.devicePixelRatio || 1;  // device pixels per CSS pixel
   let scale = started.scale;  // as start.js told the worker
@@ -80,12 +74,8 @@
   // frame's corner, then what they made it. The viewport may show less of it.
   let wanted = {width: rule.program.width, height: rule.program.height};
   let opened = false;
-  let sized = null;  // the frame's inside as the page last set it, device pixels
+  let sized = null;  // the frame's inside as the page last laid it out, device pixels
   let observed = null;  // the frame's inside as last laid out, CSS pixels
-
-  function viewport() {
-    return {width: root.clientWidth || window.innerWidth, height: window.innerHeight};
-  }
 
   function post(message) {
     if (state.ended === null) worker.postMessage(message);
@@ -99,7 +89,9 @@
   }
 
   // A new backing store keeps what is still inside, as the window does until the program repaints.
+  let sizedByProgram = false;
   function sizeCanvas(width, height) {
+    sizedByProgram = true;
     if (width !== canvas.width || height !== canvas.height) {
       const keep = canvas.width > 0 && canvas.height > 0
         ? context.getImageData(0, 0, Math.min(width, canvas.width) || 1, Math.min(height, canvas.height) || 1)
@@ -108,6 +100,19 @@
       canvas.height = height;
       if (keep) context.putImageData(keep, 0, 0);
     }
+    styleCanvas();
+  }
+
+  // Until the program sizes it, the canvas is made ready for drawing at the size the window was
+  // laid out at, while the program loads, rather than by its first frame: hidden until then, and
+  // that frame covers all of it.
+  let readied = null;
+  function readyCanvas(width, height) {
+    if (sizedByProgram || (readied && readied.width === width && readied.height === height)) return;
+    readied = {width, height};
+    canvas.width = width;
+    canvas.height = height;
+    context.fillRect(0, 0, width, height);
     styleCanvas();
   }
 
@@ -139,13 +144,11 @@
   }
 
   function css(device) {
-    return device / ratio + 'px';
+    return rule.css(device, ratio);
   }
 
-  // A length that covers so many device pixels whole: rounded up to the 1/64 of a CSS pixel that
-  // layout counts in, so that the last device column and row are wholly inside.
   function cssCovering(device) {
-    return Math.ceil(device / ratio * 64) / 64 + 'px';
+    return rule.covering(device, ratio);
   }
 
   // The hint and credits below the window, beside it, or (null) behind the title bar's button.
@@ -162,38 +165,28 @@
 
   // Sizes the window by the rule and places it, with the hint and credits where they fit whole:
   // below it, else beside it, else behind the button in its title bar (with a short hint there).
+  // start.js put the window where the rule places it before the page was first shown; the hint
+  // and credits are shown once they have their place here.
   function layout() {
     if (state.failed || frame.classList.contains('gone')) return;
-    const room = viewport();
-    const fit = rule.fit(room, ratio, wanted);
+    const room = rule.viewport();
+    const placement = rule.place(room, ratio, wanted);
+    const fit = placement.fit;
     if (fit.scale !== scale) {
       scale = state.scale = fit.scale;
       if (state.ended === null) started.tellScale(scale);
     }
+    rule.show(placement);
+    const {border, title, client, outer, x, y} = placement;
+    // The frame's size is the rule's: a size the user dragged it to gives way.
+    sized = client;
+    frame.style.removeProperty('width');
+    frame.style.removeProperty('height');
+    readyCanvas(client.width, client.height);
+    const roomWidth = placement.room.width;
+    const roomHeight = placement.room.height;
     const chrome = rule.chrome;
-    const border = rule.device(chrome.border, ratio);
-    const title = rule.device(chrome.title, ratio);
-    root.style.setProperty('--border', css(border));
-    root.style.setProperty('--title', css(title));
-    const step = rule.step(ratio);
-    // The frame can be dragged no larger than the viewport holds.
-    const roomWidth = Math.floor(room.width * ratio);
-    const roomHeight = Math.floor(room.height * ratio);
-    frame.style.maxWidth = css(roomWidth - 2 * border - step + 1);
-    frame.style.maxHeight = css(roomHeight - 2 * border - title - step + 1);
-    const client = {width: fit.width * scale, height: fit.height * scale};
-    if (!sized || sized.width !== client.width || sized.height !== client.height) {
-      sized = client;
-      frame.style.width = cssCovering(client.width);
-      frame.style.height = cssCovering(client.height);
-    }
-    const outer = {width: client.width + 2 * border + step - 1, height: client.height + 2 * border + title + step - 1};
-    const margin = rule.device(chrome.margin, ratio);
     const gap = rule.device(chrome.gap, ratio);
-    const inset = (free) => Math.max(0, Math.min(margin, Math.floor(free / 2)));
-    // Where the window stands with nothing beside or below it.
-    let x = inset(roomWidth - outer.width);
-    let y = inset(roomHeight - outer.height);
     let place = null;
     root.classList.remove('tucked');
     const aboutWidth = Math.min(outer.width, rule.device(1016, ratio));
@@ -215,19 +208,8 @@
       about.style.maxHeight = css(client.height);
     }
     if (place) about.style.maxHeight = '';
-    // The client area on the first exact point at or after where the chrome puts it; the title
-    // bar and the border close up to it.
-    const at = {x: Math.ceil((x + border) / step) * step, y: Math.ceil((y + border + title) / step) * step};
-    frame.style.left = css(at.x);
-    frame.style.top = css(at.y);
-    titlebar.style.left = css(at.x - border);
-    titlebar.style.top = css(at.y - border - title);
-    titlebar.style.width = css(client.width + 2 * border);
-    edge.style.left = css(at.x - border);
-    edge.style.top = css(at.y - border - title);
-    edge.style.width = css(client.width + 2 * border);
-    edge.style.height = css(client.height + 2 * border + title);
-    state.placement = {x, y, scale, client: {width: fit.width, height: fit.height},
+    root.classList.add('laid-out');
+    state.placement = {x, y, scale, client: {width: fit.width, height: fit.height}, device: client,
                        about: place ? place.kind : 'behind the button'};
   }
 
@@ -317,7 +299,6 @@
   started.early.splice(0).forEach(receive);
   if (started.failedToLoad) failed('program');
 
-  styleCanvas();
   layout();
   observer.observe(frame);
   watchRatio();

@@ -249,10 +249,12 @@ function nextTurn() {
 }
 
 // `what`, once it comes; meanwhile the memory the form will open in is written ahead, a megabyte a
-// turn (twilk_web_warm in entry.cpp).
+// turn (twilk_web_warm in entry.cpp). What has come already is taken at once, with no megabyte
+// written and no turn waited first.
 async function warmUntil(what, module) {
   let come = false;
   what.then(() => { come = true; }, () => { come = true; });
+  await null;  // after the reactions of a promise that has settled
   while (!come && module._twilk_web_warm(deviceScale, 1 << 20)) await nextTurn();
   return what;
 }

@@ -5,6 +5,8 @@
 'use strict';
 
 (() => {
+  // Deferred as page.js is, and next after it: page.js has run.
+  window.twilkStartMarks.pageRun = performance.timeOrigin + performance.now();
   const worker = window.twilkWorker.worker;
   window.twilk.clockReads = null;
   window.twilk.workerMarks = null;

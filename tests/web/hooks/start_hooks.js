@@ -5,15 +5,17 @@
 //   ?decoder=worker  the page has no image decoder, the worker has: the worker is given no picture
 //                    and decodes the program's own with its image decoder, as where the page's
 //                    decoding failed or its picture is not the program's
-//   window.twilkStartMarks  when the page reached its steps of the start (its decoding of the
-//                    picture, its compiling of the program), in milliseconds since 1970 as the
-//                    worker's marks are; page_hooks.js puts them with those
+//   window.twilkStartMarks  when the page reached its steps of the start (start.js run, its
+//                    decoding of the picture, its compiling of the program, page.js run), in
+//                    milliseconds since 1970 as the worker's marks are; page_hooks.js puts them with
+//                    those
 (() => {
   'use strict';
   const marks = window.twilkStartMarks = {};
   function mark(name) {
     if (!(name in marks)) marks[name] = performance.timeOrigin + performance.now();
   }
+  mark('startRun');  // start.js itself comes next in this file
   if (['canvas', 'worker'].includes(new URLSearchParams(location.search).get('decoder'))) delete window.ImageDecoder;
   if (window.ImageDecoder) {
     const decode = ImageDecoder.prototype.decode;
