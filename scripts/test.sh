@@ -10,7 +10,7 @@ cd "$root"
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-names=() results=() counts=() times=()
+names=() results=() counts=() times=() failures=()
 passed_total=0 failed_total=0
 
 # What a part's log reports: each ctest summary "... M tests failed out of N" adds its N and M;
@@ -42,6 +42,10 @@ part() {
   times+=("$(( $(date +%s) - started ))")
   if [[ $status -eq 0 ]]; then results+=(passed); else results+=("FAILED ($status)"); fi
   counts+=("$(count_tests "$log")")
+  # ctest names what failed under "The following tests FAILED:"; the table repeats those names, so
+  # that the end of the output alone says which tests to look at.
+  failures+=("$(sed -n '/The following tests FAILED:/,/^[^[:space:]]/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' |
+    sed -E 's/^[[:space:]]+//' | tr '\n' ';' | sed 's/;$//; s/;/; /g')")
   local total failed
   total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{n += $NF} END {print n + 0}')
   failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{n += $1} END {print n + 0}')
@@ -60,6 +64,17 @@ part i386 "$root/scripts/test-i386.sh"
 part web "$root/scripts/test-web.sh"
 part windows "$root/scripts/test-win32.sh"
 
+# The last lines each failed test printed, above the table: ctest shows them where the test
+# ended, which is far above the table in a long run.
+for log in "$logs"/*.log; do
+  awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*/ { if (name) tail(); name = $0; n = 0; next }
+       /^ *([0-9]+\/[0-9]+ Test +#|Start +[0-9]+:)/ { if (name) tail(); name = ""; next }
+       /^[0-9]+% tests passed/ { if (name) tail(); name = ""; next }
+       name { lines[n++] = $0 }
+       END { if (name) tail() }
+       function tail(  i) { print "--- " name; for (i = (n > 25 ? n - 25 : 0); i < n; i++) print lines[i] }' "$log"
+done
+
 echo
 printf '%-10s %-12s %-20s %s\n' part result tests time
 status=0
@@ -67,6 +82,9 @@ for i in "${!names[@]}"; do
   printf '%-10s %-12s %-20s %dm%02ds\n' "${names[$i]}" "${results[$i]}" "${counts[$i]}" \
     $((times[i] / 60)) $((times[i] % 60))
   [[ ${results[$i]} == passed ]] || status=1
+done
+for i in "${!names[@]}"; do
+  [[ -z ${failures[$i]} ]] || echo "${names[$i]} failed: ${failures[$i]}"
 done
 elapsed=$(( $(date +%s) - started ))
 printf 'all parts in %dm%02ds\n' $((elapsed / 60)) $((elapsed % 60))
