@@ -401,9 +401,7 @@ class WaylandTest(DesktopTest):
         picture, which shows whole."""
         if missing("weston", "weston-screenshooter"):
             self.skipTest("weston is not installed (scripts/packages/test)")
-        # --debug lets weston-screenshooter shoot.
-        weston = Compositor(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0", "--debug",
-                             "--width=1400", "--height=1000", "--socket=wayland-twilk"], {})
+        weston = Weston()
         try:
             self.twilk = Twilk(weston, self.executable)
             def plugin():
@@ -413,7 +411,7 @@ class WaylandTest(DesktopTest):
             poll("libdecor's plugin in the program", plugin, 30)
             self.twilk.wait_idle()
             # The picture's top left corner (the first place, row by row, where its smooth sky
-            # matches), wherever weston put the window, once weston's fade-in of the desktop is over.
+            # matches), wherever weston put the window.
             corner = [untouched(x, y) for y in range(4) for x in range(16)]
             def corner_at(shot, left, top):
                 return all(near(shot.pixel(left + x, top + y), corner[y * 16 + x], PICTURE_TOLERANCE)
@@ -459,6 +457,33 @@ class WaylandTest(DesktopTest):
                                   text=True, timeout=PATIENCE)
         check(done.returncode == 1 and "Run-time error '57':" in done.stderr,
               f"status {done.returncode}, stderr {done.stderr!r}")
+
+
+class Weston(Compositor):
+    """weston on the headless backend, with no animation: by default it fades the desktop in at its
+    start and the windows out at their close, and a screenshot taken during the fade shows every
+    pixel of the window a little darker than the program drew it."""
+
+    def __init__(self):
+        config = tempfile.NamedTemporaryFile("w", prefix="twilk-weston-", suffix=".ini", delete=False)
+        os.chmod(config.name, 0o644)
+        config.write("[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n"
+                     "focus-animation=none\n")
+        config.close()
+        self._config = config.name
+        width, height = OUTPUT_SIZE
+        # --debug lets weston-screenshooter shoot.
+        try:
+            super().__init__(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0", "--debug",
+                              f"--config={config.name}", f"--width={width}", f"--height={height}",
+                              "--socket=wayland-twilk"], {})
+        except BaseException:
+            os.unlink(config.name)
+            raise
+
+    def stop(self):
+        super().stop()
+        os.unlink(self._config)
 
 
 def round_half_up(value):
