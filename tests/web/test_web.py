@@ -622,8 +622,8 @@ class ScreensTest(unittest.TestCase):
                          'the canvas is off whole device pixels')
         left, top, width, height = canvas_box(driver)
         self.assertEqual((width, height), (shown.width, shown.height))
-        # The frame's resize grip is drawn over the lower right corner.
-        grip = 0 if driver.execute_script('return window.twilk.maximised') else 20 * s
+        # The frame's resize grip, there at every size, is drawn over the lower right corner.
+        grip = 20 * s
         off = [(x, y) for y in range(0, shown.height, 3) for x in range(0, shown.width, 3)
                if (x < shown.width - grip or y < shown.height - grip)
                and screen.pixel(left + x, top + y) != shown.pixel(x, y)]
