@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/linux/utf8.h"
+
 namespace twilk {
 namespace {
 
@@ -59,24 +61,6 @@ Rect Placement(Rect screen, std::optional<Rect> parent, int width, int height) {
 }
 
 }  // namespace
-
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length != 0 && at + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + k]);
-      valid = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3F);
-    }
-    out.push_back(valid ? value : U'\uFFFD');
-    at += valid ? length : 1;
-  }
-  return out;
-}
 
 std::u16string GlyphsOf(const BoxFont& font, std::u32string_view text) {
   const bool matrix = font.first_row != 0 || font.last_row != 0;

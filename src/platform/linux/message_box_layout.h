@@ -41,9 +41,6 @@ struct MessageBoxLayout {
   BoxText label;               // the button's text, in the button
 };
 
-// Malformed bytes become U+FFFD, one each.
-std::u32string DecodeUtf8(std::string_view text);
-
 // The font's glyphs for `text`: what it does not cover is shown as '?', which every font has.
 std::u16string GlyphsOf(const BoxFont& font, std::u32string_view text);
 

@@ -11,6 +11,7 @@
 #include "platform/x11/error_trap.h"
 #include "platform/x11/icon.h"
 #include "platform/linux/message_box_layout.h"
+#include "platform/linux/utf8.h"
 #include "platform/x11/xlib.h"
 
 namespace twilk {

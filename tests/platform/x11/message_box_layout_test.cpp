@@ -126,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {658, 564, 284, 72}},
         LayoutCase{"NonAsciiInAFontByRowAndColumn", kTitle, "Größe: € 5 😀 \x80", kScreen, std::nullopt,
                    {u"Größe: € 5 ? ?"}, {658, 564, 284, 72}, MatrixFont()},
+        // An overlong slash and a surrogate are malformed too, a '?' for each of their bytes: the
+        // slash is not a slash.
+        LayoutCase{"Malformed", kTitle, "a\xC0\xAF" "b \xED\xA0\x80", kScreen, std::nullopt, {u"a??b ???"},
+                   {658, 564, 284, 72}},
         // Lines of 52 pixels at most (the screen less four margins), and a box larger than the
         // screen in its top left corner: no wider for the title than the screen.
         LayoutCase{"TinyScreen", kTitle, "Run-time error '7':\nOut of memory", {0, 0, 100, 80}, std::nullopt,
