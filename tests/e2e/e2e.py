@@ -288,17 +288,19 @@ class EndToEndTest(SessionTest):
                 self.one_run(at=(width // 2, height // 2))
                 expected += run_reads(width)
                 check(twilk.reads() == expected, f"after runs at {width} px: {twilk.reads()} reads, not {expected}")
-        # Idle, the program sleeps: a second of it takes no CPU time to speak of, however busy the machine. The
-        # last run's count is reached at its last read, before its last rows are printed and shown,
-        # so the second starts once the program has settled.
+        # Idle, the program sleeps until something happens. The last run's count is reached at its
+        # last read, before its last rows are printed and shown, so the second starts once the
+        # program has settled. Counted exactly: the times it woke in that second (none here; two
+        # leave room for a stray event from the X server), which a program that polls would run up
+        # at its rate. A loop that never sleeps wakes no more, but is charged much of the second in
+        # CPU time even on a busy machine, far above the 50 ms allowed for the two wake-ups.
         cpu = twilk.wait_idle()
+        wakeups = twilk.wakeups()
         time.sleep(1)
         check(twilk.reads() == expected, f"idle for a second, the count moved from {expected} to {twilk.reads()}")
-        # The kernel charges CPU time by its clock ticks: one tick may fall on a wake-up of the
-        # program's (a window manager's event), however short; a program that polls or spins
-        # would be charged many in a second.
-        tick = 1 / os.sysconf("SC_CLK_TCK")
-        check(twilk.cpu() - cpu <= tick + 1e-9, f"idle for a second, twilk used {twilk.cpu() - cpu:.2f} s of CPU")
+        woken = twilk.wakeups() - wakeups
+        check(woken <= 2, f"idle for a second, twilk was woken {woken} times")
+        check(twilk.cpu() - cpu <= 0.05, f"idle for a second, twilk used {twilk.cpu() - cpu:.2f} s of CPU")
         print(f"  six runs at 40, 200 and 121 px: {expected} clock reads, as computed")
 
     def test_click(self):

@@ -504,6 +504,18 @@ class Twilk:
         """CPU seconds the program has used so far."""
         return self._stat()[1] / os.sysconf("SC_CLK_TCK")
 
+    def wakeups(self):
+        """How many times the program has gone to sleep and been woken, in all its threads: the
+        kernel's count of their voluntary context switches, which a busy machine does not add to."""
+        count = 0
+        for task in os.listdir(f"/proc/{self.process.pid}/task"):
+            try:
+                with open(f"/proc/{self.process.pid}/task/{task}/status") as status:
+                    count += sum(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches:"))
+            except FileNotFoundError:  # a thread that has ended since the listing
+                pass
+        return count
+
     def rss_kib(self):
         """The program's resident memory now (VmRSS), in KiB."""
         with open(f"/proc/{self.process.pid}/status") as status:
