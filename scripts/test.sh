@@ -13,23 +13,6 @@ trap 'rm -rf "$logs"' EXIT
 names=() results=() counts=() times=() failures=()
 passed_total=0 failed_total=0
 
-# What a part's log reports: each ctest summary "... M tests failed out of N" adds its N and M;
-# libFuzzer's "Done N runs" gives the fuzzing part's count.
-count_tests() {
-  local log=$1
-  local total failed runs
-  total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{n += $NF} END {print n + 0}')
-  failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{n += $1} END {print n + 0}')
-  runs=$(grep -oE '^Done [0-9]+ runs' "$log" | awk '{print $2}' | tail -n 1)
-  if [[ $total -gt 0 ]]; then
-    echo "$((total - failed))/$total"
-  elif [[ -n "$runs" ]]; then
-    echo "$runs runs"
-  else
-    echo "-"
-  fi
-}
-
 part() {
   local name=$1
   shift
@@ -41,18 +24,27 @@ part() {
   names+=("$name")
   times+=("$(( $(date +%s) - started ))")
   if [[ $status -eq 0 ]]; then results+=(passed); else results+=("FAILED ($status)"); fi
-  counts+=("$(count_tests "$log")")
-  # ctest names what failed under "The following tests FAILED:"; the table repeats those names, so
-  # that the end of the output alone says which tests to look at.
-  failures+=("$(sed -n '/The following tests FAILED:/,/^[^[:space:]]/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' |
-    sed -E 's/^[[:space:]]+//' | tr '\n' ';' | sed 's/;$//; s/;/; /g')")
-  local total failed
+  # What the log reports: each ctest summary "... M tests failed out of N" adds its N and M;
+  # libFuzzer's "Done N runs" gives the fuzzing part's count.
+  local total failed runs
   total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{n += $NF} END {print n + 0}')
   failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{n += $1} END {print n + 0}')
+  runs=$(grep -oE '^Done [0-9]+ runs' "$log" | awk '{print $2}' | tail -n 1)
+  if [[ $total -gt 0 ]]; then
+    counts+=("$((total - failed))/$total")
+  elif [[ -n "$runs" ]]; then
+    counts+=("$runs runs")
+  else
+    counts+=(-)
+  fi
   passed_total=$((passed_total + total - failed))
   failed_total=$((failed_total + failed))
   # A part that failed before its tests ran (a build) counts as one failure.
   if [[ $status -ne 0 && $failed -eq 0 ]]; then failed_total=$((failed_total + 1)); fi
+  # ctest names what failed under "The following tests FAILED:"; the table repeats those names, so
+  # that the end of the output alone says which tests to look at.
+  failures+=("$(sed -n '/The following tests FAILED:/,/^[^[:space:]]/s/^[[:space:]]\+\([0-9]\+ - \)/\1/p' "$log" |
+    paste -sd ';' | sed 's/;/; /g')")
 }
 
 started=$(date +%s)
@@ -67,7 +59,7 @@ part windows "$root/scripts/test-win32.sh"
 # The last lines each failed test printed, above the table: ctest shows them where the test
 # ended, which is far above the table in a long run.
 for log in "$logs"/*.log; do
-  awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*/ { if (name) tail(); name = $0; n = 0; next }
+  awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*/ { if (name) tail(); name = $0; sub(/ \.+/, " ", name); n = 0; next }
        /^ *([0-9]+\/[0-9]+ Test +#|Start +[0-9]+:)/ { if (name) tail(); name = ""; next }
        /^[0-9]+% tests passed/ { if (name) tail(); name = ""; next }
        name { lines[n++] = $0 }

@@ -44,8 +44,20 @@ def missing(*tools):
     return [tool for tool in tools if shutil.which(tool) is None]
 
 
+def config_file(prefix, text):
+    """A compositor's configuration in a file of its own, which the unprivileged user a compositor
+    runs as can read; its path."""
+    with tempfile.NamedTemporaryFile("w", prefix=prefix, delete=False) as config:
+        config.write(text)
+    os.chmod(config.name, 0o644)
+    return config.name
+
+
 class Compositor:
-    """A compositor in a private XDG_RUNTIME_DIR; `env` is what a client of it runs in."""
+    """A compositor in a private XDG_RUNTIME_DIR; `env` is what a client of it runs in. A subclass
+    that keeps its configuration in a file names it `_config`, and the file goes with the compositor."""
+
+    _config = None
 
     def __init__(self, command, extra_env):
         self._runtime = tempfile.mkdtemp(prefix="twilk-")
@@ -94,6 +106,8 @@ class Compositor:
                     process.kill()
                     process.wait()
         shutil.rmtree(self._runtime, ignore_errors=True)
+        if self._config:
+            os.unlink(self._config)
 
 
 class Sway(Compositor):
@@ -102,19 +116,16 @@ class Sway(Compositor):
 
     def __init__(self, scale, virtual_pointer, largest_scale=None):
         """`largest_scale`: the output has room for the window up to that scale."""
-        config = tempfile.NamedTemporaryFile("w", prefix="twilk-sway-", suffix=".conf", delete=False)
-        os.chmod(config.name, 0o644)
         room = largest_scale or scale
         width, height = OUTPUT_SIZE
-        config.write(f"output HEADLESS-1 resolution {width * room}x{height * room} scale {scale}\n"
-                     "default_border none\ndefault_floating_border none\n"
-                     f'for_window [app_id="{APP_ID}"] floating enable\n'
-                     "focus_follows_mouse no\n")
-        config.close()
-        self._config = config.name
+        self._config = config_file("twilk-sway-",
+                                   f"output HEADLESS-1 resolution {width * room}x{height * room} scale {scale}\n"
+                                   "default_border none\ndefault_floating_border none\n"
+                                   f'for_window [app_id="{APP_ID}"] floating enable\n'
+                                   "focus_follows_mouse no\n")
         self.scale = scale
         try:
-            super().__init__(["sway", "--config", config.name],
+            super().__init__(["sway", "--config", self._config],
                              {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"})
             self.env["SWAYSOCK"] = poll("sway's IPC socket", self._ipc_socket, 30)
             pointer = self.helper([virtual_pointer], stdin=subprocess.PIPE)
@@ -128,10 +139,6 @@ class Sway(Compositor):
     def _ipc_socket(self):
         names = [name for name in os.listdir(self.env["XDG_RUNTIME_DIR"]) if name.startswith("sway-ipc.")]
         return os.path.join(self.env["XDG_RUNTIME_DIR"], names[0]) if names else None
-
-    def stop(self):
-        super().stop()
-        os.unlink(self._config)
 
     def swaymsg(self, *args):
         done = subprocess.run(["swaymsg", *map(str, args)], env=self.env, capture_output=True, text=True,
@@ -465,25 +472,17 @@ class Weston(Compositor):
     pixel of the window a little darker than the program drew it."""
 
     def __init__(self):
-        config = tempfile.NamedTemporaryFile("w", prefix="twilk-weston-", suffix=".ini", delete=False)
-        os.chmod(config.name, 0o644)
-        config.write("[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n"
-                     "focus-animation=none\n")
-        config.close()
-        self._config = config.name
+        self._config = config_file("twilk-weston-", "[shell]\nstartup-animation=none\nanimation=none\n"
+                                   "close-animation=none\nfocus-animation=none\n")
         width, height = OUTPUT_SIZE
         # --debug lets weston-screenshooter shoot.
         try:
             super().__init__(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0", "--debug",
-                              f"--config={config.name}", f"--width={width}", f"--height={height}",
+                              f"--config={self._config}", f"--width={width}", f"--height={height}",
                               "--socket=wayland-twilk"], {})
         except BaseException:
-            os.unlink(config.name)
+            os.unlink(self._config)
             raise
-
-    def stop(self):
-        super().stop()
-        os.unlink(self._config)
 
 
 def round_half_up(value):
